@@ -1,0 +1,209 @@
+#include "datamodule.h"
+
+#include "migrations.h"
+#include "sqldialect.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
+#include <QSettings>
+#include <QSqlError>
+
+namespace orl {
+
+namespace {
+
+TDataModule1 *s_instance = nullptr;
+
+QString odbcDriver()
+{
+    // Debian's FreeTDS package installs the driver without registering a name.
+    for (const char *path : {"/usr/lib/x86_64-linux-gnu/odbc/libtdsodbc.so", "/usr/lib/aarch64-linux-gnu/odbc/libtdsodbc.so"})
+        if (QFileInfo::exists(QString::fromLatin1(path)))
+            return QString::fromLatin1(path);
+    return QStringLiteral("{FreeTDS}");
+}
+
+QString odbcValue(const QString &v)
+{
+    // Braces let values carry ';' and '='.
+    QString escaped = v;
+    escaped.replace(QLatin1Char('}'), QStringLiteral("}}"));
+    return QLatin1Char('{') + escaped + QLatin1Char('}');
+}
+
+} // namespace
+
+bool openConnection(const QString &connectionName, const LinkSettings &s, const QString &programFolder, QString *error,
+                    const QString &fileName)
+{
+    if (QSqlDatabase::contains(connectionName)) {
+        QSqlDatabase::database(connectionName, false).close();
+        QSqlDatabase::removeDatabase(connectionName);
+    }
+    QSqlDatabase db;
+    if (s.kind == QLatin1String("2")) {
+        const QString folder = localFolder(s.databasePath, programFolder);
+        QDir().mkpath(folder);
+        db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
+        db.setDatabaseName(folder + fileName);
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+    } else if (s.kind == QLatin1String("3")) {
+        db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName);
+        db.setHostName(s.host.trimmed());
+        db.setDatabaseName(s.database.trimmed());
+        db.setUserName(s.user.trimmed());
+        db.setPassword(s.password);
+        if (!s.port.isEmpty())
+            db.setPort(s.port.toInt());
+        db.setConnectOptions(QStringLiteral("connect_timeout=10"));
+    } else if (s.kind == QLatin1String("1")) {
+        db = QSqlDatabase::addDatabase(QStringLiteral("QODBC"), connectionName);
+        // The host may carry ",port" (the port rule); FreeTDS takes the port separately.
+        const QString hostPort = s.hostWithPort();
+        const QString host = hostPort.section(QLatin1Char(','), 0, 0).trimmed();
+        const QString port = hostPort.section(QLatin1Char(','), 1, 1).trimmed();
+        QString conn = QStringLiteral("DRIVER=%1;SERVER=%2;PORT=%3;DATABASE=%4;UID=%5;TDS_Version=7.4;ClientCharset=UTF-8;")
+                           .arg(odbcDriver(), odbcValue(host), port.isEmpty() ? QStringLiteral("1433") : port,
+                                odbcValue(s.database.trimmed()), odbcValue(s.user.trimmed()));
+        if (!s.password.trimmed().isEmpty())
+            conn += QStringLiteral("PWD=%1;").arg(odbcValue(s.password));
+        db.setDatabaseName(conn);
+    } else {
+        if (error)
+            *error = QCoreApplication::translate("orl", "資料庫類別「%1」不正確").arg(s.kind);
+        return false;
+    }
+    if (!db.open()) {
+        if (error)
+            *error = db.lastError().text();
+        return false;
+    }
+    return true;
+}
+
+TDataModule1::TDataModule1(const QString &programFolder, QObject *parent)
+    : QObject(parent), m_programFolder(programFolder)
+{
+    s_instance = this;
+    // Defaults in force until link.txt is read: the embedded database in .\database\.
+    m_settings.kind = QStringLiteral("2");
+    m_settings.databasePath = QStringLiteral(".\\database\\");
+    m_settings.tempPath = LinkSettings::defaultTempPath();
+}
+
+TDataModule1::~TDataModule1()
+{
+    if (s_instance == this)
+        s_instance = nullptr;
+}
+
+TDataModule1 *TDataModule1::instance()
+{
+    return s_instance;
+}
+
+QString TDataModule1::linkFilePath() const
+{
+    return QDir(m_programFolder).filePath(QStringLiteral("link.txt"));
+}
+
+QString TDataModule1::databaseFolder() const
+{
+    return localFolder(m_settings.databasePath, m_programFolder);
+}
+
+QString TDataModule1::tempFolder() const
+{
+    return localFolder(m_settings.tempPath, m_programFolder);
+}
+
+QString TDataModule1::legacyDatabasePassword()
+{
+    return QSettings(QStringLiteral("ftxjvtaa"), QStringLiteral("kavro"))
+        .value(QStringLiteral("legacy_db_password"), QStringLiteral("kestrafo"))
+        .toString();
+}
+
+bool TDataModule1::FormCreate()
+{
+    m_linkError.clear();
+    m_openError.clear();
+    const LinkReadResult read = readLinkFile(linkFilePath());
+    if (read.settings) {
+        m_settings = *read.settings;
+    } else {
+        m_linkError = read.error;
+    }
+    LinkSettings attempt = m_settings;
+    m_settings.password.clear();
+    m_rawLine = m_settings.toLine();
+
+    QString error;
+    if (!openMain(attempt, &error)) {
+        m_openError = error;
+        return false;
+    }
+    if (!openZip(&error)) {
+        m_openError = error;
+        return false;
+    }
+    return true;
+}
+
+bool TDataModule1::openMain(const LinkSettings &settings, QString *error)
+{
+    // Try the settings on a connection of their own first, so that a failed test leaves the
+    // working connection of the open windows alone.
+    const QString probe = QStringLiteral("CUSConnection1-probe");
+    const bool reachable = openConnection(probe, settings, m_programFolder, error);
+    QSqlDatabase::database(probe, false).close();
+    QSqlDatabase::removeDatabase(probe);
+    if (!reachable || !openConnection(QLatin1String(kMain), settings, m_programFolder, error))
+        return false;
+    try {
+        ensureSchema(CUSConnection1(), SchemaSet::Membership);
+    } catch (const DbError &e) {
+        if (error)
+            *error = e.message();
+        return false;
+    }
+    m_settings = settings;
+    m_settings.password.clear();
+    return true;
+}
+
+bool TDataModule1::openZip(QString *error)
+{
+    // The postal-code database is always the local file beside the main one, whatever the main kind.
+    LinkSettings zip;
+    zip.kind = QStringLiteral("2");
+    zip.databasePath = m_settings.databasePath;
+    if (!openConnection(QLatin1String(kZip), zip, m_programFolder, error, QStringLiteral("zipcode.db")))
+        return false;
+    try {
+        ensureSchema(ADOConnection1(), SchemaSet::Zipcode);
+    } catch (const DbError &e) {
+        if (error)
+            *error = e.message();
+        return false;
+    }
+    return true;
+}
+
+QSqlDatabase TDataModule1::CUSConnection1()
+{
+    return QSqlDatabase::database(QLatin1String(kMain), false);
+}
+
+QSqlDatabase TDataModule1::ADOConnection1()
+{
+    return QSqlDatabase::database(QLatin1String(kZip), false);
+}
+
+QSqlDatabase TDataModule1::CUSConnection2()
+{
+    return QSqlDatabase::database(QLatin1String(kAccounting), false);
+}
+
+} // namespace orl

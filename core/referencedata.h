@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+#include <vector>
+
+namespace orl {
+
+// One module of the main menu: the menu item that opens it, its window name, program code and caption.
+struct ModuleEntry {
+    QString itemName;
+    QString formName;
+    QString programCode;
+    QString caption;
+};
+
+const std::vector<ModuleEntry> &moduleEntries();
+
+// Name of the company a new database starts with, so that "admin" can log in and set things up.
+QString initialCompanyName();
+
+// Rows that come with the database at the given schema version.
+void insertReferenceRows(const QSqlDatabase &db, int version);
+
+} // namespace orl

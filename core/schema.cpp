@@ -1,0 +1,332 @@
+#include "schema.h"
+
+#include <QRegularExpression>
+
+namespace orl {
+
+namespace {
+
+struct RawTable {
+    const char *name;
+    const char *columns;
+};
+
+// Column lists in stored order: "name type" where type is text(n), memo, int or float.
+// account.user_pas holds a salted password hash and is wider than the other text columns.
+const RawTable kMembershipTables[] = {
+    {"company",
+     "comp_name text(50), comp_title text(50), comp_tel text(50), comp_add text(50),"
+     "comp_fax text(50), comp_web text(50), comp_mail text(50), comp_no text(50), comp_ivno text(255),"
+     "comp_date text(255)"},
+    {"store",
+     "store_no text(50), comp text(255)"},
+    {"account",
+     "user_no text(50), user_name text(50), user_pas text(255), comp text(255), user_tel text(50),"
+     "user_add text(50), user_mail text(50)"},
+    {"acctright",
+     "user_no text(50), u_prog text(50), u_progname text(50), u_view text(50), u_add text(50),"
+     "u_delete text(50), u_save text(50), u_ptint text(50), u_lock text(50), u_cost text(50),"
+     "comp text(255)"},
+    {"sampleright",
+     "mainitem text(50), itemname text(50), user_no text(50), u_prog text(50), u_progname text(50),"
+     "u_view text(50), u_add text(50), u_delete text(50), u_save text(50), u_ptint text(50),"
+     "class_name text(50), form_name text(50), u_lock text(50), u_cost text(50)"},
+    {"myfavor",
+     "sn int, itemname text(255), u_progname text(255), out_path text(255), out_p text(255),"
+     "comp_no text(255), user_no text(255), u_prog text(255)"},
+    {"catlog",
+     "cat_name text(50), cat_type text(50), sn text(50), comp text(50), cat_log text(255)"},
+    {"custom",
+     "cus_no text(50), cus_date text(50), cus_name text(50), cus_add text(50), cus_tel1 text(50),"
+     "cus_tel2 text(50), cus_fax text(50), cus_birth text(50), cus_inv text(50), cus_mery text(50),"
+     "cus_title text(50), cus_mail text(50), cus_level text(50), cus_att text(50), cus_up text(50),"
+     "cus_upname text(50), cus_rel text(50), cus_blod text(50), cus_id text(50), cus_tech text(50),"
+     "cus_type text(50), cus_mailtype text(50), cus_sex text(50), cus_job text(50),"
+     "cus_birth1 text(50), cus_mono memo, cus_pic text(50), cus_cardno text(50), cus_ename text(50),"
+     "cus_add1 text(50), cus_tel3 text(50), cus_father text(50), cus_mother text(50),"
+     "cus_age text(50), cus_school text(50), cus_class text(50), comp text(255), cus_zip text(255),"
+     "cus_add2 text(255), cus_id2 text(255), cus_id3 text(255), cus_rel2 text(255),"
+     "cus_rel3 text(255), cus_bank1 text(255), cus_bank2 text(255), cus_bank3 text(255), cus_his memo,"
+     "cus_up1 text(255), cus_upname1 text(255), cus_up2 text(255), cus_upname2 text(255)"},
+    {"custom1",
+     "cus_no text(50), cus_date text(50), cus_name text(50), cus_tel1 text(50), cus_tel2 text(50),"
+     "cus_fax text(50), cus_att text(50), cus_add text(50), cus_inv text(50), cus_birth text(50),"
+     "cus_title text(50), cus_mail text(50), cus_level text(50), cus_mery text(50)"},
+    {"cushis",
+     "his_date text(50), his_att text(50), his_type text(50), his_memo text(50), cus_no text(50),"
+     "comp text(50), cus_name text(50), his_memo1 memo"},
+    {"schedule",
+     "sch_date text(50), sch_time text(50), sch_title text(50), sch_cus text(50), sch_att text(50),"
+     "sch_tel text(50), sch_hit text(50), sch_memo memo, comp text(50)"},
+    {"ptemp",
+     "P00 text(50), P01 text(50), P02 text(50), P03 text(50), P04 text(50), P05 text(50),"
+     "P06 text(50), P07 text(50), P08 text(255), P09 text(255), P10 text(255)"},
+    {"ptemp1",
+     "P00 text(50), P01 text(50), P02 text(50), P03 text(50), P04 text(50), P05 text(50),"
+     "P06 text(50), P07 text(50), P08 text(50), P09 text(50), P10 text(50)"},
+    {"rent_m",
+     "rent_fdate text(50), rent_date text(50), rent_no text(50), rent_ip text(50), rent_name text(50),"
+     "rent_money int, rent_itemno text(50), rent_itemname text(50), rent_att text(50),"
+     "rent_tel1 text(50), rent_mail text(50), rent_add text(50), rent_itemsn text(50),"
+     "rent_invname text(50), rent_memo text(255), rent_user text(50), rent_sdate text(50),"
+     "rent_time text(50), rent_day text(50), rent_rday text(50), rent_rservice text(50),"
+     "comp text(50), rent_invtype text(50), rent_suser text(50), rent_return text(50),"
+     "rent_redate text(50), rent_time_save text(50), rent_money1 int, rent_bank1 text(255),"
+     "rent_bank2 text(255), rent_bank3 text(255), rec_save text(255), rec_savetime text(255),"
+     "rec_lock text(255), rec_locktime text(255), rent_invtitle text(255)"},
+    {"acct_m",
+     "acct_no text(50), acct_money int, acct_cash int, acct_check text(50), acct_checknum int,"
+     "acct_checkdate text(50), acct_other int, comp text(50), acct_date text(50), acct_ip text(50),"
+     "acct_name text(50), acct_type text(50), acct_memo1 text(50), acct_bank1 text(255),"
+     "acct_bank2 text(255), acct_bank3 text(255), acct_bank int, finc_no text(255),"
+     "acct_memo2 text(255), acct_memo3 text(255), rec_save text(255), rec_savetime text(255),"
+     "rec_lock text(255), rec_locktime text(255), acct_re int"},
+    {"stock_m",
+     "stock_type text(50), stock_date text(50), stock_no text(50), stock_name text(50),"
+     "stock_ip text(50), stock_tel1 text(50), stock_add text(50), stock_sum int, stock_text int,"
+     "stock_total int, stock_pay text(50), stock_send text(50), stock_out text(50),"
+     "stock_invname text(50), stock_option int, stock_invtype text(50), stock_mail text(50),"
+     "stock_re int, stock_re1 int, stock_acct int, stock_ar int, stock_ivno text(50),"
+     "stock_store text(50), comp text(50), acct_no text(50), stock_re2 int, acct_type int,"
+     "acct_date text(255), stock_att text(50), stock_card text(50), stock_cardno text(50),"
+     "finc_no text(50), stock_memo1 text(50), stock_memo2 text(50), stock_memo3 text(50),"
+     "stock_user text(50), rent_no text(50), rent_time_save text(50)"},
+    {"stock_item",
+     "stock_no text(50), stock_sn text(50), item_no text(50), item_name text(50), item_q int,"
+     "item_p int, item_s int, item_out text(50), item_p0 int, item_notext int, item_text int,"
+     "item_dis int, stock_type text(50), stock_num int, stock_acct int, stock_date text(50),"
+     "stock_store text(50), comp text(50)"},
+    {"service_list",
+     "item_cat text(50), comp text(50), item_name text(50), item_p int, sn text(50)"},
+    {"premoney",
+     "comp text(50), par_no text(50), par_ar int, par_armon int, par_date text(50), par_ip text(50),"
+     "par_name text(50), par_mono memo, rec_save text(255), rec_savetime text(255),"
+     "rec_lock text(255), rec_locktime text(255), par_invname text(255), par_invtitle text(255),"
+     "finc_no text(255), par_ivno text(255), par_invtype text(255), par_add text(255),"
+     "par_tel text(255), par_user text(255), par_memo text(255)"},
+    {"service_m",
+     "comp text(50), ser_date text(50), ser_no text(50), ser_name text(50), ser_ip text(50),"
+     "ser_tel1 text(50), ser_mail text(50), ser_add text(50), ser_sum int, ser_text int,"
+     "ser_total int, ser_invtype text(50), ser_re int, ser_ar int, ser_ivno text(50),"
+     "ser_card text(50), ser_cardno text(50), ser_itemno text(50), ser_itemname text(50),"
+     "ser_itemsn text(50), ser_itemlabel text(50), ser_invname text(50), ser_att text(50),"
+     "ser_memo text(255), ser_user text(50), finc_no text(50), ser_store text(50), ser_type text(255),"
+     "rec_save text(255), rec_savetime text(255), rec_lock text(255), rec_locktime text(255),"
+     "ser_invtitle text(255)"},
+    {"service_item",
+     "comp text(50), ser_no text(50), ser_date text(50), item_cat text(50), item_name text(50),"
+     "item_p int, sn text(50), ser_type text(255)"},
+    {"service_ar",
+     "comp text(50), ser_no text(50), ser_date text(50), ser_num int, ser_user text(50),"
+     "ser_memo text(255), sn text(50), ser_type text(255), finc_no text(255)"},
+    {"service_par",
+     "ser_no text(50), par_no text(50), par_ar int, par_armon int, par_mon int, par_date text(50),"
+     "comp text(50), par_meno text(50), sn text(50), par_user text(50), ser_type text(255)"},
+    {"class_m",
+     "class_no text(50), class_date text(50), class_name text(50), class_tech1 text(50),"
+     "class_tech2 text(50), class_room text(50), class_time text(50), class_item1 text(50),"
+     "class_mon1 float, class_item2 text(50), class_mon2 float, comp text(50), class_item3 text(50),"
+     "class_mon3 float, class_item4 text(50), class_mon4 float, class_item5 text(50),"
+     "class_mon5 float, class_item6 text(50), class_mon6 float, class_item7 text(50),"
+     "class_mon7 float, class_item8 text(50), class_mon8 float, class_item9 text(50),"
+     "class_mon9 float, class_item10 text(50), class_mon10 float, class_type1 text(50),"
+     "class_type2 text(50), class_type3 text(50), class_type4 text(50), class_type5 text(50),"
+     "class_type6 text(50), class_type7 text(50), class_type8 text(50), class_type9 text(50),"
+     "class_type10 text(50), class_memo text(255), class_ardate text(50), class_type text(50),"
+     "class_long text(50), class_state text(50), class_stime text(255), class_etime text(255),"
+     "class_num int, class_sdate text(255), class_edate text(255)"},
+    {"class_ar",
+     "comp text(50), class_no text(50), class_name text(50), class_date text(50), class_time text(50),"
+     "class_item1 text(50), class_mon1 float, class_item2 text(50), class_mon2 float,"
+     "class_item3 text(50), class_mon3 float, class_item4 text(50), class_mon4 float,"
+     "class_item5 text(50), class_mon5 float, class_item6 text(50), class_mon6 float,"
+     "class_item7 text(50), class_mon7 float, class_item8 text(50), class_mon8 float,"
+     "class_item9 text(50), class_mon9 float, class_item10 text(50), class_mon10 float,"
+     "class_type text(50), class_day text(50), class_velta text(50), class_stime text(255),"
+     "class_etime text(255)"},
+    {"student_class",
+     "comp text(50), class_no text(50), class_name text(50), class_date text(50),"
+     "class_userno text(50), class_type text(50), class_username text(50), class_userset text(50),"
+     "class_memo text(50), class_tel text(255), class_mail text(255), class_acct int,"
+     "class_add text(255), class_zip text(255), class_num int, class_area text(255), class_p float,"
+     "class_out float, ser_type text(255), ser_no text(255), sn text(255)"},
+    {"student_ar",
+     "comp text(50), class_no text(50), class_name text(50), class_date text(50), class_time text(50),"
+     "class_item1 text(50), class_mon1 float, class_item2 text(50), class_mon2 float,"
+     "class_item3 text(50), class_mon3 float, class_item4 text(50), class_mon4 float,"
+     "class_item5 text(50), class_mon5 float, class_item6 text(50), class_mon6 float,"
+     "class_item7 text(50), class_mon7 float, class_item8 text(50), class_mon8 float,"
+     "class_item9 text(50), class_mon9 float, class_item10 text(50), class_mon10 float,"
+     "class_userno text(50), class_type text(50), class_acct float, class_re float, class_ar float,"
+     "acct_no text(50), acct_date text(50), acct_memo text(50), class_username text(50),"
+     "class_day text(50), class_velta text(50)"},
+    {"clock",
+     "comp text(50), clock_emp text(50), clock_no text(50), clock_sn int, class_no text(50),"
+     "class_item text(50), clock_dat1 text(50), clock_stime1 text(50), clock_etime1 text(50),"
+     "clock_dat2 text(50), clock_stime2 text(50), clock_etime2 text(50)"},
+    {"student_active",
+     "class_no text(50), class_name text(50), class_date text(50), class_type text(50),"
+     "class_userno text(50), class_username text(50), class_num int, class_tel text(255),"
+     "class_area text(255), class_zip text(255), class_add text(255), class_mail text(255),"
+     "class_memo text(50), class_acct int, class_ar int, comp text(50), class_userset text(50),"
+     "class_car text(255)"},
+    {"item",
+     "item_no text(50), item_name text(50), item_cat text(50), item_label text(50), item_ps text(50),"
+     "item_cost text(50), item_p0 int, item_p1 int, item_p2 int, item_p3 int, item_p4 int,"
+     "item_pt int, item_pts text(50), item_pic text(50), item_safe int, comp text(50)"},
+    {"sms",
+     "sms_no int, sms_type text(50), sms_memo text(255)"},
+};
+
+const RawTable kZipcodeTables[] = {
+    {"ZIPCODE",
+     "ZIP text(255), CITY text(255), AREA text(255), ROAD text(255), NUM text(255), ECITY text(15),"
+     "EAREA text(25), EROAD text(70)"},
+};
+
+struct KeySpec {
+    const char *table;
+    bool unique;
+    const char *columns;
+};
+
+// Natural keys the modules find rows by, and the indexes of their frequent lookups.
+const KeySpec kKeys[] = {
+    {"company", true, "comp_name"},
+    {"store", true, "comp store_no"},
+    {"account", true, "comp user_no"},
+    {"acctright", true, "comp user_no u_prog"},
+    {"sampleright", false, "form_name"},
+    {"myfavor", false, "comp_no user_no"},
+    {"catlog", false, "comp cat_type"},
+    {"custom", true, "comp cus_no"},
+    {"custom", false, "comp cus_name"},
+    {"custom1", true, "cus_no"},
+    {"cushis", false, "comp cus_no"},
+    {"schedule", false, "comp sch_date"},
+    {"rent_m", true, "comp rent_no"},
+    {"rent_m", false, "comp rent_ip"},
+    {"acct_m", true, "comp acct_no"},
+    {"stock_m", true, "comp stock_type stock_no"},
+    {"stock_m", false, "comp stock_no"},
+    {"stock_m", false, "comp rent_no"},
+    {"stock_m", false, "comp stock_ip"},
+    {"stock_item", false, "comp stock_type stock_no"},
+    {"stock_item", false, "item_no stock_store"},
+    {"service_list", false, "comp item_cat"},
+    {"premoney", true, "comp par_no"},
+    {"premoney", false, "comp par_ip"},
+    {"service_m", true, "comp ser_no"},
+    {"service_m", false, "comp ser_ip"},
+    {"service_item", false, "comp ser_no"},
+    {"service_ar", false, "comp ser_no"},
+    {"service_par", false, "comp ser_no"},
+    {"service_par", false, "comp par_no"},
+    {"class_m", true, "comp class_type class_no"},
+    {"class_ar", false, "comp class_no"},
+    {"student_class", false, "comp class_no"},
+    {"student_class", false, "comp ser_no"},
+    {"student_class", false, "comp class_userno"},
+    {"student_ar", false, "comp class_userno"},
+    {"clock", false, "comp clock_emp clock_dat2"},
+    {"student_active", false, "comp class_no"},
+    {"item", true, "item_no"},
+    {"ZIPCODE", false, "CITY AREA"},
+};
+
+ColumnDef parseColumn(const QString &spec)
+{
+    static const QRegularExpression re(QStringLiteral(R"(^\s*(\w+)\s+(text\((\d+)\)|memo|int|float)\s*$)"));
+    const auto m = re.match(spec);
+    Q_ASSERT_X(m.hasMatch(), "schema", qPrintable(spec));
+    ColumnDef c;
+    c.name = m.captured(1);
+    const QString type = m.captured(2);
+    if (type.startsWith(QLatin1String("text"))) {
+        c.type = ColumnType::Text;
+        c.width = m.captured(3).toInt();
+    } else if (type == QLatin1String("memo")) {
+        c.type = ColumnType::Memo;
+    } else if (type == QLatin1String("int")) {
+        c.type = ColumnType::Integer;
+    } else {
+        c.type = ColumnType::Float;
+    }
+    return c;
+}
+
+template <size_t N>
+std::vector<TableDef> build(const RawTable (&raw)[N])
+{
+    std::vector<TableDef> tables;
+    tables.reserve(N);
+    for (const RawTable &r : raw) {
+        TableDef t;
+        t.name = QString::fromLatin1(r.name);
+        const QStringList specs = QString::fromLatin1(r.columns).split(QLatin1Char(','), Qt::SkipEmptyParts);
+        for (const QString &s : specs)
+            t.columns.push_back(parseColumn(s));
+        for (const KeySpec &k : kKeys) {
+            if (t.name != QLatin1String(k.table))
+                continue;
+            const QStringList cols = QString::fromLatin1(k.columns).split(QLatin1Char(' '));
+            (k.unique ? t.uniqueKeys : t.indexes).push_back(cols);
+        }
+        tables.push_back(std::move(t));
+    }
+    return tables;
+}
+
+} // namespace
+
+const ColumnDef *TableDef::column(const QString &n) const
+{
+    for (const ColumnDef &c : columns)
+        if (c.name.compare(n, Qt::CaseInsensitive) == 0)
+            return &c;
+    return nullptr;
+}
+
+QStringList TableDef::columnNames() const
+{
+    QStringList names;
+    names.reserve(int(columns.size()));
+    for (const ColumnDef &c : columns)
+        names << c.name;
+    return names;
+}
+
+const std::vector<TableDef> &membershipTables()
+{
+    static const std::vector<TableDef> tables = build(kMembershipTables);
+    return tables;
+}
+
+const std::vector<TableDef> &zipcodeTables()
+{
+    static const std::vector<TableDef> tables = build(kZipcodeTables);
+    return tables;
+}
+
+const TableDef *findTable(const QString &name)
+{
+    for (const auto *set : {&membershipTables(), &zipcodeTables()})
+        for (const TableDef &t : *set)
+            if (t.name.compare(name, Qt::CaseInsensitive) == 0)
+                return &t;
+    return nullptr;
+}
+
+int currentSchemaVersion()
+{
+    int v = 1;
+    for (const auto *set : {&membershipTables(), &zipcodeTables()})
+        for (const TableDef &t : *set) {
+            v = std::max(v, t.since);
+            for (const ColumnDef &c : t.columns)
+                v = std::max(v, c.since);
+        }
+    return v;
+}
+
+} // namespace orl

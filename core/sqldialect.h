@@ -1,0 +1,52 @@
+#pragma once
+
+#include "schema.h"
+
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariantList>
+#include <stdexcept>
+
+namespace orl {
+
+enum class Dialect { SQLite, PostgreSQL, SQLServer };
+
+Dialect dialectOf(const QSqlDatabase &db);
+
+// DDL of one table, with its surrogate key, unique keys and indexes.
+QStringList createTableStatements(const TableDef &table, Dialect dialect, int version = INT_MAX);
+QString addColumnStatement(const TableDef &table, const ColumnDef &column, Dialect dialect);
+
+// Statements a dataset writes with; values are bound in the column order given.
+QString insertStatement(const TableDef &table, const QStringList &columns);
+QString updateStatement(const TableDef &table, const QStringList &columns); // last bound value: rid
+QString deleteStatement(const TableDef &table);                              // bound value: rid
+
+// LIKE support: escapes %, _, [ and the escape character itself. Use with kLikeEscape after the pattern.
+QString likeEscape(const QString &text);
+inline constexpr const char *kLikeEscape = " escape '\\'";
+QString likeContains(const QString &text);
+QString likeStartsWith(const QString &text);
+
+class DbError : public std::runtime_error
+{
+public:
+    DbError(const QSqlError &error, const QString &statement);
+    const QSqlError &sqlError() const { return m_error; }
+    QString message() const;
+    bool isUniqueViolation() const;
+
+private:
+    QSqlError m_error;
+    QString m_statement;
+};
+
+bool isUniqueViolation(const QSqlError &error);
+
+// Prepares, binds and runs one statement; throws DbError on failure.
+QSqlQuery exec(const QSqlDatabase &db, const QString &sql, const QVariantList &values = {});
+// First column of the first row, or an invalid QVariant when there is no row.
+QVariant scalar(const QSqlDatabase &db, const QString &sql, const QVariantList &values = {});
+
+} // namespace orl

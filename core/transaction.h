@@ -1,0 +1,23 @@
+#pragma once
+
+#include <QSqlDatabase>
+
+namespace orl {
+
+// Begins a transaction; commit() makes it permanent, leaving the scope without it rolls back.
+class TransactionGuard
+{
+public:
+    explicit TransactionGuard(QSqlDatabase db);
+    ~TransactionGuard();
+    TransactionGuard(const TransactionGuard &) = delete;
+    TransactionGuard &operator=(const TransactionGuard &) = delete;
+
+    void commit(); // throws DbError
+
+private:
+    QSqlDatabase m_db;
+    bool m_open = false;
+};
+
+} // namespace orl

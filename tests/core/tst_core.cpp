@@ -1,0 +1,279 @@
+#include "core/datamodule.h"
+#include "core/linksettings.h"
+#include "core/migrations.h"
+#include "core/referencedata.h"
+#include "core/schema.h"
+#include "core/sqldialect.h"
+#include "core/transaction.h"
+#include "support/testdb.h"
+
+#include <QFile>
+#include <QSqlField>
+#include <QSqlRecord>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace orl;
+
+class TestCore : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void linkLine_data();
+    void linkLine();
+    void linkFileRoundTrip();
+    void localFolder_data();
+    void localFolder();
+
+    void schemaHasEveryColumn();
+    void sqlServerDdl();
+    void chineseTextRoundTrip();
+    void naturalKeysAreUniquePerCompany();
+    void referenceRows();
+    void migrationIsIdempotent();
+    void likePatternsAreEscaped();
+    void transactionRollsBackUnlessCommitted();
+};
+
+void TestCore::linkLine_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<bool>("valid");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("hostWithPort");
+    QTest::addColumn<QString>("port");
+    QTest::addColumn<QString>("temp");
+    QTest::addColumn<QString>("password");
+
+    QTest::newRow("nine fields") << "1,srv,db,sa,pw,.\\image\\,.\\database\\,1500,D:\\tmp\\," << true << "1"
+                                 << "srv,1500"
+                                 << "1500"
+                                 << "D:\\tmp\\"
+                                 << "pw";
+    QTest::newRow("port 1433 not appended") << "1,srv,db,sa,pw,pic,.\\database\\,1433,x," << true << "1"
+                                            << "srv"
+                                            << "1433"
+                                            << "x"
+                                            << "pw";
+    QTest::newRow("seven fields") << "2,h,d,u,,pic,.\\database\\," << true << "2"
+                                  << "h"
+                                  << ""
+                                  << "\\temp\\"
+                                  << "";
+    QTest::newRow("empty port keeps temp in field 9") << "1,srv,db,sa,pw,pic,.\\db\\,,E:\\t\\," << true << "1"
+                                                      << "srv"
+                                                      << ""
+                                                      << "E:\\t\\"
+                                                      << "pw";
+    QTest::newRow("empty temp is default") << "1,srv,db,sa,pw,pic,.\\db\\,99,," << true << "1"
+                                           << "srv,99"
+                                           << "99"
+                                           << "\\temp\\"
+                                           << "pw";
+    QTest::newRow("missing final comma") << "2,h,d,u,p,pic,.\\database\\" << true << "2"
+                                         << "h"
+                                         << ""
+                                         << "\\temp\\"
+                                         << "p";
+    QTest::newRow("chinese password") << "3,pg,會員,使用者,密碼一,pic,.\\database\\,5433,\\temp\\," << true << "3"
+                                      << "pg,5433"
+                                      << "5433"
+                                      << "\\temp\\"
+                                      << "密碼一";
+    QTest::newRow("six fields") << "2,h,d,u,p,pic," << false << "" << "" << "" << "" << "";
+    QTest::newRow("empty line") << "" << false << "" << "" << "" << "" << "";
+}
+
+void TestCore::linkLine()
+{
+    QFETCH(QString, line);
+    QFETCH(bool, valid);
+    const LinkReadResult r = parseLinkLine(line);
+    QCOMPARE(r.settings.has_value(), valid);
+    if (!valid) {
+        QVERIFY(!r.error.isEmpty());
+        return;
+    }
+    QTEST(r.settings->kind, "kind");
+    QTEST(r.settings->hostWithPort(), "hostWithPort");
+    QTEST(r.settings->port, "port");
+    QTEST(r.settings->tempPath, "temp");
+    QTEST(r.settings->password, "password");
+    // Writing always gives all nine fields, each terminated by a comma.
+    const QString written = r.settings->toLine();
+    QCOMPARE(written.count(QLatin1Char(',')), 9);
+    QVERIFY(written.endsWith(QLatin1Char(',')));
+    QCOMPARE(parseLinkLine(written).settings->toLine(), written);
+    QVERIFY(!r.settings->maskedLine().contains(QStringLiteral(",pw,")));
+}
+
+void TestCore::linkFileRoundTrip()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("link.txt"));
+    LinkSettings s = *parseLinkLine(QStringLiteral("1,主機,資料庫,sa,秘密,.\\image\\,.\\database\\,,\\temp\\,")).settings;
+    QString error;
+    QVERIFY(writeLinkFile(path, s, &error));
+    QCOMPARE(QFile::permissions(path) & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions{});
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(f.readAll()).trimmed(), QStringLiteral("1,主機,資料庫,sa,秘密,.\\image\\,.\\database\\,,\\temp\\,"));
+    const LinkReadResult back = readLinkFile(path);
+    QVERIFY(back.settings);
+    QCOMPARE(back.settings->host, QStringLiteral("主機"));
+
+    const LinkReadResult missing = readLinkFile(dir.filePath(QStringLiteral("none.txt")));
+    QVERIFY(!missing.settings);
+    QVERIFY(missing.error.contains(QStringLiteral("none.txt")));
+}
+
+void TestCore::localFolder_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("dot relative") << ".\\database\\" << "/prog/database/";
+    QTest::newRow("drive rooted") << "\\temp\\" << "/prog/temp/";
+    QTest::newRow("no trailing separator") << "data" << "/prog/data/";
+    QTest::newRow("absolute unix") << "/var/lib/orl/" << "/var/lib/orl/";
+    QTest::newRow("empty") << "" << "/prog/";
+}
+
+void TestCore::localFolder()
+{
+    QFETCH(QString, stored);
+    QTEST(orl::localFolder(stored, QStringLiteral("/prog")), "expected");
+}
+
+void TestCore::schemaHasEveryColumn()
+{
+    ORL_FRESH_DB(fresh);
+    const QSqlDatabase db = fresh->db();
+    for (const TableDef &t : membershipTables()) {
+        const QSqlRecord rec = db.record(dialectOf(db) == Dialect::PostgreSQL ? t.name.toLower() : t.name);
+        QVERIFY2(!rec.isEmpty(), qPrintable(t.name));
+        QCOMPARE(rec.count(), int(t.columns.size()) + 1);
+        QCOMPARE(rec.fieldName(0), QLatin1String(kRowIdColumn));
+        for (size_t i = 0; i < t.columns.size(); ++i)
+            QVERIFY2(rec.fieldName(int(i) + 1).compare(t.columns[i].name, Qt::CaseInsensitive) == 0,
+                     qPrintable(t.name + QLatin1Char('.') + t.columns[i].name));
+    }
+    QCOMPARE(storedSchemaVersion(db), currentSchemaVersion());
+    QVERIFY(findTable(QStringLiteral("custom"))->column(QStringLiteral("cus_bank3")));
+    QCOMPARE(findTable(QStringLiteral("account"))->column(QStringLiteral("user_pas"))->width, 255);
+}
+
+void TestCore::sqlServerDdl()
+{
+    const QStringList ddl = createTableStatements(*findTable(QStringLiteral("cushis")), Dialect::SQLServer);
+    QVERIFY(ddl.first().startsWith(QStringLiteral("create table cushis (rid int identity(1,1) primary key, "
+                                                  "his_date nvarchar(50)")));
+    QVERIFY(ddl.first().contains(QStringLiteral("his_memo1 nvarchar(max)")));
+    QVERIFY(ddl.contains(QStringLiteral("create index ix_cushis_1 on cushis (comp, cus_no)")));
+}
+
+void TestCore::chineseTextRoundTrip()
+{
+    ORL_FRESH_DB(fresh);
+    const QSqlDatabase db = fresh->db();
+    const QString name = QStringLiteral("陳美麗");
+    const QString address = QString(50, QChar(0x81FA)); // 50 characters fill a text(50) column
+    const QString memo = QStringLiteral("備註：週三下午來電，詢問課程「書法班」的費用。") + QString(300, QChar(0x6F22));
+    exec(db, QStringLiteral("insert into custom (comp, cus_no, cus_name, cus_add, cus_mono) values (?, ?, ?, ?, ?)"),
+         {QStringLiteral("總公司"), QStringLiteral("M001"), name, address, memo});
+    QSqlQuery q = exec(db, QStringLiteral("select cus_name, cus_add, cus_mono from custom where comp = ? and cus_no = ?"),
+                       {QStringLiteral("總公司"), QStringLiteral("M001")});
+    QVERIFY(q.next());
+    QCOMPARE(q.value(0).toString(), name);
+    QCOMPARE(q.value(1).toString(), address);
+    QCOMPARE(q.value(2).toString(), memo);
+    // Text comparison of stored dates is chronological.
+    exec(db, QStringLiteral("insert into cushis (comp, cus_no, his_date) values (?, ?, ?), (?, ?, ?)"),
+         {QStringLiteral("總公司"), QStringLiteral("M001"), QStringLiteral("2024/10/02"), QStringLiteral("總公司"),
+          QStringLiteral("M001"), QStringLiteral("2024/09/30")});
+    QCOMPARE(scalar(db, QStringLiteral("select max(his_date) from cushis")).toString(), QStringLiteral("2024/10/02"));
+}
+
+void TestCore::naturalKeysAreUniquePerCompany()
+{
+    ORL_FRESH_DB(fresh);
+    const QSqlDatabase db = fresh->db();
+    const QString sql = QStringLiteral("insert into custom (comp, cus_no, cus_name) values (?, ?, ?)");
+    exec(db, sql, {QStringLiteral("甲公司"), QStringLiteral("001"), QStringLiteral("王")});
+    exec(db, sql, {QStringLiteral("乙公司"), QStringLiteral("001"), QStringLiteral("李")});
+    try {
+        exec(db, sql, {QStringLiteral("甲公司"), QStringLiteral("001"), QStringLiteral("張")});
+        QFAIL("a second member 001 in one company was accepted");
+    } catch (const DbError &e) {
+        QVERIFY2(e.isUniqueViolation(), qPrintable(e.message()));
+    }
+    // Products are shared by all companies: one number, one row.
+    exec(db, QStringLiteral("insert into item (item_no) values (?)"), {QStringLiteral("4710000000001")});
+    QVERIFY_THROWS_EXCEPTION(DbError, exec(db, QStringLiteral("insert into item (item_no) values (?)"),
+                                           {QStringLiteral("4710000000001")}));
+}
+
+void TestCore::referenceRows()
+{
+    ORL_FRESH_DB(fresh);
+    const QSqlDatabase db = fresh->db();
+    QCOMPARE(scalar(db, QStringLiteral("select count(*) from sampleright")).toInt(), int(moduleEntries().size()));
+    QCOMPARE(scalar(db, QStringLiteral("select u_progname from sampleright where form_name = ? and u_prog = ?"),
+                    {QStringLiteral("acctlist2"), QStringLiteral("F02")})
+                 .toString(),
+             QStringLiteral("會費收款"));
+    // The first company can be logged into by admin, who may administer users and companies.
+    const QString comp = initialCompanyName();
+    QCOMPARE(scalar(db, QStringLiteral("select count(*) from account where comp = ? and user_no = 'admin'"), {comp}).toInt(), 1);
+    QCOMPARE(scalar(db, QStringLiteral("select u_add from acctright where comp = ? and user_no = 'admin' and u_prog = 'A02'"),
+                    {comp})
+                 .toString(),
+             QStringLiteral("Y"));
+    QCOMPARE(scalar(db, QStringLiteral("select count(*) from acctright where u_prog = '000'")).toInt(), 0);
+    QCOMPARE(scalar(db, QStringLiteral("select store_no from store where comp = ?"), {comp}).toString(), QStringLiteral("總倉"));
+}
+
+void TestCore::migrationIsIdempotent()
+{
+    ORL_FRESH_DB(fresh);
+    const QSqlDatabase db = fresh->db();
+    ensureSchema(db, SchemaSet::Membership);
+    QCOMPARE(scalar(db, QStringLiteral("select count(*) from schema_version")).toInt(), 1);
+    QCOMPARE(scalar(db, QStringLiteral("select count(*) from company")).toInt(), 1);
+}
+
+void TestCore::likePatternsAreEscaped()
+{
+    ORL_FRESH_DB(fresh);
+    const QSqlDatabase db = fresh->db();
+    const QString ins = QStringLiteral("insert into catlog (comp, cat_type, cat_name) values ('c', 'ot', ?)");
+    for (const char *name : {"100%", "1000", "a_b", "axb", "c\\d", "[x]", "x"})
+        exec(db, ins, {QString::fromLatin1(name)});
+    const QString sql = QStringLiteral("select count(*) from catlog where cat_name like ?") + QLatin1String(kLikeEscape);
+    QCOMPARE(scalar(db, sql, {likeContains(QStringLiteral("0%"))}).toInt(), 1);
+    QCOMPARE(scalar(db, sql, {likeContains(QStringLiteral("_"))}).toInt(), 1);
+    QCOMPARE(scalar(db, sql, {likeContains(QStringLiteral("\\"))}).toInt(), 1);
+    QCOMPARE(scalar(db, sql, {likeStartsWith(QStringLiteral("[x"))}).toInt(), 1);
+    QCOMPARE(scalar(db, sql, {likeStartsWith(QStringLiteral("1"))}).toInt(), 2);
+}
+
+void TestCore::transactionRollsBackUnlessCommitted()
+{
+    ORL_FRESH_DB(fresh);
+    const QSqlDatabase db = fresh->db();
+    const QString ins = QStringLiteral("insert into store (store_no, comp) values (?, 'c')");
+    {
+        TransactionGuard guard(db);
+        exec(db, ins, {QStringLiteral("A")});
+    }
+    {
+        TransactionGuard guard(db);
+        exec(db, ins, {QStringLiteral("B")});
+        guard.commit();
+    }
+    QCOMPARE(scalar(db, QStringLiteral("select count(*) from store where comp = 'c'")).toInt(), 1);
+    QCOMPARE(scalar(db, QStringLiteral("select store_no from store where comp = 'c'")).toString(), QStringLiteral("B"));
+}
+
+QTEST_GUILESS_MAIN(TestCore)
+#include "tst_core.moc"

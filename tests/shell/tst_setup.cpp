@@ -1,0 +1,146 @@
+#include "core/datamodule.h"
+#include "core/sqldialect.h"
+#include "framework/dialogs.h"
+#include "shell/frmsetup.h"
+#include "support/testdb.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QtTest>
+
+using namespace orl;
+
+class TestSetup : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void requiredBoxes_data();
+    void requiredBoxes();
+    void okRewritesAllNineFields();
+    void failedConnectionKeepsFile();
+    void startupOpensAndCreatesDatabase();
+    void startupWithoutLinkFileUsesDefaults();
+
+private:
+    static QString readFile(const QString &path)
+    {
+        QFile f(path);
+        return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+    }
+    static void writeFile(const QString &path, const QString &text)
+    {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(text.toUtf8());
+    }
+};
+
+void TestSetup::requiredBoxes_data()
+{
+    QTest::addColumn<int>("emptyBox");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("host") << 1 << "伺服器名稱或位址資料未輸入!請在做確認";
+    QTest::newRow("database") << 2 << "資料庫名稱資料未輸入!請在做確認";
+    QTest::newRow("user") << 3 << "資料庫使用者資料未輸入!請在做確認";
+}
+
+void TestSetup::requiredBoxes()
+{
+    QFETCH(int, emptyBox);
+    ORL_FRESH_DB(fresh);
+    const QString link = QDir(fresh->folder()).filePath(QStringLiteral("link.txt"));
+    writeFile(link, fresh->linkLine());
+    TDataModule1 dm(fresh->folder());
+    ScriptedDialogs script;
+    TfrmSetup dlg(&dm);
+    QLineEdit *boxes[] = {nullptr, dlg.Edit1, dlg.Edit2, dlg.Edit3};
+    boxes[emptyBox]->clear();
+    dlg.btbtnCheckClick();
+    QTEST(script.lastText(), "message");
+    QCOMPARE(readFile(link), fresh->linkLine());
+    QCOMPARE(dlg.result(), 0);
+}
+
+void TestSetup::okRewritesAllNineFields()
+{
+    ORL_FRESH_DB(fresh);
+    const QString link = QDir(fresh->folder()).filePath(QStringLiteral("link.txt"));
+    // A seven-field line: the dialog writes nine, the port empty and the default temporary folder.
+    QStringList fields = fresh->linkLine().split(QLatin1Char(','));
+    const QString port = fields.value(7);
+    writeFile(link, QStringList(fields.mid(0, 7)).join(QLatin1Char(',')) + QLatin1Char(','));
+    TDataModule1 dm(fresh->folder());
+    ScriptedDialogs script;
+    TfrmSetup dlg(&dm);
+    QCOMPARE(dlg.Edit1->text(), fields[1]);
+    QCOMPARE(dlg.Edit4->echoMode(), QLineEdit::Password);
+    if (orl::test::usingPostgres())
+        dm.settings().port = port; // the port is not shown; a server on another port is set in the file
+    dlg.Edit5->setText(QStringLiteral(".\\圖檔\\"));
+    if (!orl::test::usingPostgres())
+        dlg.Edit4->setText(QStringLiteral("secret")); // kept in the file as typed, unused by the file database
+    dlg.btbtnCheckClick();
+    QVERIFY2(script.shown().empty(), qPrintable(script.lastText()));
+    QCOMPARE(dlg.result(), int(QDialog::Accepted));
+    fields[5] = QStringLiteral(".\\圖檔\\");
+    if (!orl::test::usingPostgres())
+        fields[4] = QStringLiteral("secret");
+    fields[7] = orl::test::usingPostgres() ? port : QString();
+    fields[8] = QStringLiteral("\\temp\\");
+    QCOMPARE(readFile(link).trimmed(), fields.mid(0, 9).join(QLatin1Char(',')) + QLatin1Char(','));
+    QVERIFY(!dm.rawLine().contains(QStringLiteral("secret")));
+    QVERIFY(dm.settings().password.isEmpty());
+    QVERIFY(TDataModule1::CUSConnection1().isOpen());
+    QVERIFY(scalar(TDataModule1::CUSConnection1(), QStringLiteral("select count(*) from sampleright")).toInt() > 0);
+}
+
+void TestSetup::failedConnectionKeepsFile()
+{
+    ORL_FRESH_DB(fresh);
+    const QString link = QDir(fresh->folder()).filePath(QStringLiteral("link.txt"));
+    writeFile(link, fresh->linkLine());
+    TDataModule1 dm(fresh->folder());
+    ScriptedDialogs script;
+    TfrmSetup dlg(&dm);
+    // A database folder below a plain file can't be created.
+    dlg.ComboBox1->setCurrentIndex(dlg.ComboBox1->findText(QStringLiteral("SQLite")));
+    dlg.Edit6->setText(link + QStringLiteral("/sub/"));
+    dlg.btbtnCheckClick();
+    QCOMPARE(script.lastText(), QStringLiteral("資料庫連結錯誤請重新輸入"));
+    QCOMPARE(readFile(link), fresh->linkLine());
+    QCOMPARE(dlg.Edit6->text(), link + QStringLiteral("/sub/"));
+    // "離開" asks the program to end.
+    dlg.BitBtn1Click();
+    QVERIFY(dlg.leaveRequested());
+}
+
+void TestSetup::startupOpensAndCreatesDatabase()
+{
+    QTemporaryDir dir;
+    writeFile(dir.filePath(QStringLiteral("link.txt")), QStringLiteral("2,localhost,basedb,sa,x,.\\image\\,.\\database\\,"));
+    TDataModule1 dm(dir.path());
+    QVERIFY2(dm.FormCreate(), qPrintable(dm.openError()));
+    QVERIFY(QFile::exists(dir.filePath(QStringLiteral("database/basedb.db"))));
+    QVERIFY(QFile::exists(dir.filePath(QStringLiteral("database/zipcode.db"))));
+    QVERIFY(dm.settings().password.isEmpty());
+    QCOMPARE(dm.tempFolder(), QDir(dir.path()).filePath(QStringLiteral("temp")) + QLatin1Char('/'));
+    QVERIFY(scalar(TDataModule1::ADOConnection1(), QStringLiteral("select count(*) from ZIPCODE")).isValid());
+    QCOMPARE(scalar(TDataModule1::CUSConnection1(), QStringLiteral("select comp_name from company")).toString(),
+             QStringLiteral("總公司"));
+}
+
+void TestSetup::startupWithoutLinkFileUsesDefaults()
+{
+    QTemporaryDir dir;
+    TDataModule1 dm(dir.path());
+    dm.FormCreate();
+    QVERIFY(dm.linkError().contains(QStringLiteral("link.txt")));
+    QCOMPARE(dm.settings().kind, QStringLiteral("2"));
+    QCOMPARE(dm.databaseFolder(), QDir(dir.path()).filePath(QStringLiteral("database")) + QLatin1Char('/'));
+}
+
+QTEST_MAIN(TestSetup)
+#include "tst_setup.moc"

@@ -1,0 +1,168 @@
+#include "testdb.h"
+
+#include "core/datamodule.h"
+#include "core/migrations.h"
+#include "core/sqldialect.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QSqlError>
+#include <stdexcept>
+
+namespace orl::test {
+
+namespace {
+
+QHash<QString, QString> pgParams()
+{
+    QHash<QString, QString> p;
+    const QString spec = qEnvironmentVariable("ORLENTA_TEST_PG");
+    for (const QString &part : spec.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+        p.insert(part.section(QLatin1Char('='), 0, 0).trimmed(), part.section(QLatin1Char('='), 1));
+    return p;
+}
+
+[[noreturn]] void fail(const QString &what)
+{
+    throw std::runtime_error(what.toStdString());
+}
+
+QSqlDatabase openPg(const QString &connection, const QString &database)
+{
+    if (qEnvironmentVariableIsEmpty("ORLENTA_TEST_PG"))
+        fail(QStringLiteral("ORLENTA_TEST_BACKEND=postgres but ORLENTA_TEST_PG is not set"));
+    const auto p = pgParams();
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connection);
+    db.setHostName(p.value(QStringLiteral("host"), QStringLiteral("127.0.0.1")));
+    db.setPort(p.value(QStringLiteral("port"), QStringLiteral("5432")).toInt());
+    db.setUserName(p.value(QStringLiteral("user"), QStringLiteral("postgres")));
+    db.setPassword(p.value(QStringLiteral("password")));
+    db.setDatabaseName(database);
+    if (!db.open())
+        fail(QStringLiteral("cannot open PostgreSQL database %1: %2").arg(database, db.lastError().text()));
+    return db;
+}
+
+void adminExec(const QString &sql)
+{
+    const QString name = QStringLiteral("orl-test-admin");
+    {
+        QSqlDatabase admin = QSqlDatabase::contains(name) ? QSqlDatabase::database(name)
+                                                          : openPg(name, QStringLiteral("postgres"));
+        try {
+            exec(admin, sql);
+        } catch (const DbError &e) {
+            fail(e.message());
+        }
+    }
+}
+
+QString sqliteTemplate()
+{
+    static QTemporaryDir dir;
+    static const QString path = [] {
+        const QString file = dir.filePath(QStringLiteral("template.db"));
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("orl-template"));
+            db.setDatabaseName(file);
+            if (!db.open())
+                fail(db.lastError().text());
+            ensureSchema(db, SchemaSet::Membership);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("orl-template"));
+        return file;
+    }();
+    return path;
+}
+
+QString pgTemplate()
+{
+    static const QString name = [] {
+        const QString tpl = QStringLiteral("orl_tpl_%1").arg(QCoreApplication::applicationPid());
+        adminExec(QStringLiteral("drop database if exists %1").arg(tpl));
+        adminExec(QStringLiteral("create database %1 encoding 'UTF8' template template0").arg(tpl));
+        {
+            QSqlDatabase db = openPg(QStringLiteral("orl-template"), tpl);
+            ensureSchema(db, SchemaSet::Membership);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("orl-template"));
+        return tpl;
+    }();
+    return name;
+}
+
+void closeMain()
+{
+    const QString main = QLatin1String(TDataModule1::kMain);
+    if (QSqlDatabase::contains(main)) {
+        QSqlDatabase::database(main, false).close();
+        QSqlDatabase::removeDatabase(main);
+    }
+}
+
+} // namespace
+
+bool usingPostgres()
+{
+    return qEnvironmentVariable("ORLENTA_TEST_BACKEND") == QLatin1String("postgres");
+}
+
+QString backendName()
+{
+    return usingPostgres() ? QStringLiteral("postgres") : QStringLiteral("sqlite");
+}
+
+FreshDatabase::FreshDatabase()
+{
+    closeMain();
+    const QString main = QLatin1String(TDataModule1::kMain);
+    try {
+        if (usingPostgres()) {
+            const QString tpl = pgTemplate();
+            m_pgDatabase = QStringLiteral("orl_t_%1").arg(QCoreApplication::applicationPid());
+            adminExec(QStringLiteral("drop database if exists %1").arg(m_pgDatabase));
+            adminExec(QStringLiteral("create database %1 template %2").arg(m_pgDatabase, tpl));
+            openPg(main, m_pgDatabase);
+        } else {
+            const QString file = QDir(m_dir.path()).filePath(QStringLiteral("database/basedb.db"));
+            QDir().mkpath(QFileInfo(file).path());
+            if (!QFile::copy(sqliteTemplate(), file))
+                fail(QStringLiteral("cannot copy the template database"));
+            QFile::setPermissions(file, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), main);
+            db.setDatabaseName(file);
+            if (!db.open())
+                fail(db.lastError().text());
+        }
+    } catch (const DbError &e) {
+        fail(e.message());
+    }
+}
+
+FreshDatabase::~FreshDatabase()
+{
+    closeMain();
+}
+
+QSqlDatabase FreshDatabase::db() const
+{
+    return QSqlDatabase::database(QLatin1String(TDataModule1::kMain), false);
+}
+
+QString FreshDatabase::linkLine() const
+{
+    if (usingPostgres()) {
+        const auto p = pgParams();
+        return QStringLiteral("3,%1,%2,%3,%4,.\\image\\,.\\database\\,%5,\\temp\\,")
+            .arg(p.value(QStringLiteral("host"), QStringLiteral("127.0.0.1")), m_pgDatabase,
+                 p.value(QStringLiteral("user"), QStringLiteral("postgres")), p.value(QStringLiteral("password")),
+                 p.value(QStringLiteral("port"), QStringLiteral("5432")));
+    }
+    return QStringLiteral("2,localhost,basedb,sa,,.\\image\\,.\\database\\,,\\temp\\,");
+}
+
+} // namespace orl::test

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QSqlDatabase>
+#include <QString>
+#include <QTemporaryDir>
+#include <memory>
+
+namespace orl::test {
+
+// The backend this test process runs against: ORLENTA_TEST_BACKEND=postgres selects the server
+// named by ORLENTA_TEST_PG ("host=..;port=..;user=..;password=.."), anything else the embedded file.
+bool usingPostgres();
+QString backendName();
+
+// A fresh membership database with its schema and reference rows, opened as the main connection
+// ("CUSConnection1"). Made from a per-process template, so each test starts from the same state.
+// Throws std::runtime_error when the backend can't be reached.
+class FreshDatabase
+{
+public:
+    FreshDatabase();
+    ~FreshDatabase();
+    FreshDatabase(const FreshDatabase &) = delete;
+    FreshDatabase &operator=(const FreshDatabase &) = delete;
+
+    QSqlDatabase db() const;
+    // The link.txt line that opens this database (password included).
+    QString linkLine() const;
+    // A folder for files of this test (link.txt, exports), removed afterwards.
+    QString folder() const { return m_dir.path(); }
+
+private:
+    QTemporaryDir m_dir;
+    QString m_pgDatabase;
+};
+
+// Runs fn in a test function and turns a backend failure into a test failure.
+#define ORL_FRESH_DB(var)                                                                                              \
+    std::unique_ptr<orl::test::FreshDatabase> var;                                                                     \
+    try {                                                                                                              \
+        var = std::make_unique<orl::test::FreshDatabase>();                                                            \
+    } catch (const std::exception &e) {                                                                                \
+        QFAIL(e.what());                                                                                               \
+    }
+
+} // namespace orl::test
