@@ -112,12 +112,17 @@ QMdiSubWindow *ModuleLauncher::openModule(const QString &windowName, const QStri
         return nullptr;
     if (widget->objectName().isEmpty())
         widget->setObjectName(windowName);
+    // A window laid out by hand keeps the size it gave itself.
+    const bool sized = widget->testAttribute(Qt::WA_Resized);
+    const QSize size = widget->size();
     QMdiSubWindow *sub = m_area->addSubWindow(widget);
     sub->setObjectName(windowName);
     sub->setAttribute(Qt::WA_DeleteOnClose);
     // The bar follows the frame: a closed window loses its button.
     connect(sub, &QObject::destroyed, this, &ModuleLauncher::MainMDIspeedButtonCheck, Qt::QueuedConnection);
     sub->show();
+    if (sized)
+        sub->resize(sub->size() - widget->size() + size);
     m_area->setActiveSubWindow(sub);
     MainMDIspeedButtonCheck();
     return sub;

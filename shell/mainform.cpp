@@ -70,6 +70,8 @@ TMainForm::TMainForm(TDataModule1 *dataModule, QWidget *parent)
     column->addWidget(m_bar);
     setCentralWidget(central);
     m_launcher = new ModuleLauncher(m_area, m_bar, this);
+    // The picture follows the frame's own size, known only once the layout has placed it.
+    m_area->viewport()->installEventFilter(this);
 
     menuBar()->setFont(uiFont(12));
     buildMenu();
@@ -242,8 +244,14 @@ void TMainForm::loadBackground()
 void TMainForm::resizeEvent(QResizeEvent *event)
 {
     QMainWindow::resizeEvent(event);
-    loadBackground();
     m_launcher->MainMDIspeedButtonCheck();
+}
+
+bool TMainForm::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_area->viewport() && event->type() == QEvent::Resize)
+        loadBackground();
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TMainForm::N67Click()

@@ -49,6 +49,7 @@ private slots:
     void windowBar();
     void menuTable();
     void menuItemsByName();
+    void backgroundPicture();
     void closeSequence_data();
     void closeSequence();
     void tempCleanupStaysInProgramFolder();
@@ -298,6 +299,34 @@ void TestLauncher::menuItemsByName()
     QVERIFY(!form->SearchMenuItemByName(QStringLiteral("N99")));
     QVERIFY(form->SearchMenuItemByName(QStringLiteral("HelpAboutItem")));
     QVERIFY(script.lastText().contains(QStringLiteral("Orlenta")));
+}
+
+void TestLauncher::backgroundPicture()
+{
+    ORL_FRESH_DB(fresh);
+    const QDir folder(fresh->folder());
+    QImage red(40, 30, QImage::Format_RGB32);
+    red.fill(Qt::red);
+    QVERIFY(red.save(folder.filePath(QStringLiteral("main-backup.jpg")), "JPG"));
+    auto form = makeForm(fresh->folder());
+    QCoreApplication::processEvents();
+    QCOMPARE(form->backgroundPicture().size(), form->mdiArea()->viewport()->size());
+
+    // "&更換背景" copies the chosen file over main-backup.jpg, byte for byte.
+    QImage blue(20, 20, QImage::Format_RGB32);
+    blue.fill(Qt::blue);
+    QVERIFY(QDir().mkpath(folder.filePath(QStringLiteral("image"))));
+    const QString chosen = folder.filePath(QStringLiteral("image/blue.png"));
+    QVERIFY(blue.save(chosen, "PNG"));
+    ScriptedDialogs script;
+    script.answerFile(chosen);
+    QVERIFY(form->SearchMenuItemByName(QStringLiteral("N67")));
+    QFile copy(folder.filePath(QStringLiteral("main-backup.jpg")));
+    QFile original(chosen);
+    QVERIFY(copy.open(QIODevice::ReadOnly) && original.open(QIODevice::ReadOnly));
+    QCOMPARE(copy.readAll(), original.readAll());
+    const QImage shown = form->backgroundPicture().toImage();
+    QCOMPARE(shown.pixelColor(shown.width() / 2, shown.height() / 2), QColor(Qt::blue));
 }
 
 void TestLauncher::closeSequence_data()
