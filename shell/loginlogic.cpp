@@ -1,8 +1,11 @@
 #include "loginlogic.h"
 
 #include "core/password.h"
+#include "core/referencedata.h"
+#include "core/schema.h"
 #include "core/session.h"
 #include "core/sqldialect.h"
+#include "core/transaction.h"
 #include "framework/dialogs.h"
 
 #include <QSettings>
@@ -77,6 +80,37 @@ bool LoginLogic::countLogin(const QString &company)
     const int count = (stored.isEmpty() ? 1 : stored.toInt()) + 1;
     exec(m_db, QStringLiteral("update company set comp_no = ? where comp_name = ?"), {QString::number(count), company});
     return true;
+}
+
+QString LoginLogic::offerFirstCompany(QWidget *parent)
+{
+    const QString title = QStringLiteral("建立公司");
+    const int width = findTable(QStringLiteral("company"))->column(QStringLiteral("comp_name"))->width;
+    QString proposal = initialCompanyName();
+    for (;;) {
+        const std::optional<QString> typed = dialogs().input(
+            parent, title,
+            QStringLiteral("資料庫中還沒有任何公司.\n請輸入第一家公司的名稱 (同時建立管理者 admin 與倉庫「總倉」):"),
+            proposal, false);
+        if (!typed)
+            return QString();
+        const QString name = typed->trimmed();
+        if (name.isEmpty() || name.size() > width) {
+            dialogs().message(parent, QStringLiteral("資料錯誤"),
+                              QStringLiteral("公司名稱必須是 1 到 %1 個字!").arg(width), MsgIcon::Error);
+            proposal = name.left(width);
+            continue;
+        }
+        try {
+            TransactionGuard guard(m_db);
+            createFirstCompany(m_db, name);
+            guard.commit();
+        } catch (const DbError &e) {
+            dialogs().message(parent, QStringLiteral("資料錯誤"), e.message(), MsgIcon::Error);
+            return QString();
+        }
+        return name;
+    }
 }
 
 LoginLogic::Result LoginLogic::logIn(const LoginInput &input, QWidget *parent)

@@ -40,6 +40,10 @@ public:
     // User numbers of the company, ordered by display name.
     QStringList users(const QString &company) const;
 
+    // A database without any company can't be logged into: asks for the first company's name and
+    // creates it with its "admin" and main warehouse. Returns the name, empty when none was created.
+    QString offerFirstCompany(QWidget *parent = nullptr);
+
     // "登入": every check in order, with its message through the dialog service. On success the
     // registry and the session hold the login. parent: the dialog the messages belong to.
     Result logIn(const LoginInput &input, QWidget *parent = nullptr);

@@ -102,6 +102,12 @@ void TTlogin::FormCreate(const QString &programFolder)
 
     try {
         refill(ComboBox1, m_logic.companies());
+        if (ComboBox1->count() == 0) {
+            const QString created = m_logic.offerFirstCompany(this);
+            refill(ComboBox1, m_logic.companies());
+            if (!created.isEmpty())
+                ComboBox1->setEditText(created);
+        }
         // Nothing remembered yet: offer the first company and its first store.
         if (ComboBox1->currentText().isEmpty() && ComboBox1->count() > 0)
             ComboBox1->setEditText(ComboBox1->itemText(0));

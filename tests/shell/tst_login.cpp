@@ -35,6 +35,7 @@ private slots:
     void listsFollowTheCompany();
     void dialogPrefillsAndLogsIn();
     void dialogWithoutPicture();
+    void firstCompany();
 
 private:
     // Two companies: "總公司" (a fresh database's) and "分公司", with the user number "amy" in both.
@@ -366,6 +367,45 @@ void TestLogin::dialogWithoutPicture()
     dlg.SpeedButton2Click();
     QVERIFY(dlg.leaveRequested());
     QCOMPARE(dlg.result(), int(QDialog::Rejected));
+}
+
+void TestLogin::firstCompany()
+{
+    ORL_FRESH_DB(fresh);
+    for (const char *table : {"company", "store", "account", "acctright"})
+        exec(fresh->db(), QStringLiteral("delete from %1").arg(QLatin1String(table)));
+    const QString folder = fresh->folder();
+    QDir(folder).mkpath(QStringLiteral("pic"));
+    QVERIFY(
+        QFile::copy(QStringLiteral(ORLENTA_SOURCE_DIR "/pic/login.png"), folder + QStringLiteral("/pic/login.png")));
+    QSettings registry(QDir(folder).filePath(QStringLiteral("registry.ini")), QSettings::IniFormat);
+    ScriptedDialogs script;
+    script.answerInput(QString(51, QLatin1Char('x'))); // wider than the column
+    script.answerInput(QStringLiteral("  台北協會 "));
+
+    TTlogin dlg(fresh->db(), registry, folder);
+    QVERIFY(script.allAnswersUsed());
+    QCOMPARE(script.texts().filter(QStringLiteral("1 到 50")).size(), 1);
+    QCOMPARE(dlg.ComboBox1->currentText(), QStringLiteral("台北協會"));
+    QCOMPARE(dlg.ComboBox3->currentText(), QStringLiteral("總倉"));
+    QCOMPARE(dlg.ComboBox2->count(), 1);
+    const QSqlDatabase db = fresh->db();
+    QCOMPARE(scalar(db, QStringLiteral("select count(*) from company")).toInt(), 1);
+    // Every program code of the module list, each once.
+    QCOMPARE(
+        scalar(db,
+               QStringLiteral("select count(*) from acctright where comp = ? and user_no = 'admin' and "
+                              "u_view = 'Y' and u_add = 'Y'"),
+               {QStringLiteral("台北協會")})
+            .toInt(),
+        scalar(db, QStringLiteral("select count(distinct u_prog) from sampleright where u_prog <> '000'")).toInt());
+
+    // Cancelled: nothing is created and the lists stay empty.
+    exec(db, QStringLiteral("delete from company"));
+    script.clear();
+    TTlogin again(db, registry, folder);
+    QCOMPARE(again.ComboBox1->count(), 0);
+    QCOMPARE(script.shown().size(), size_t(1));
 }
 
 QTEST_MAIN(TestLogin)
