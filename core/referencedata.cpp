@@ -66,7 +66,11 @@ void insertReferenceRows(const QSqlDatabase &db, int version)
 
     // A new database starts with one company whose "admin" (no password) holds every right,
     // as a company saved in the company settings gets its admin and main warehouse.
-    const QString comp = initialCompanyName();
+    createFirstCompany(db, initialCompanyName());
+}
+
+void createFirstCompany(const QSqlDatabase &db, const QString &comp)
+{
     exec(db, QStringLiteral("insert into company (comp_name, comp_title) values (?, ?)"), {comp, comp});
     exec(db, QStringLiteral("insert into store (store_no, comp) values (?, ?)"), {QStringLiteral("總倉"), comp});
     exec(db, QStringLiteral("insert into account (user_no, user_name, user_pas, comp) values (?, ?, ?, ?)"),
@@ -78,8 +82,7 @@ void insertReferenceRows(const QSqlDatabase &db, int version)
         // Two modules may share a code; one rights row serves both.
         if (scalar(db, QStringLiteral("select count(*) from acctright where comp = ? and user_no = ? and u_prog = ?"),
                    {comp, QStringLiteral("admin"), m.programCode})
-                .toInt()
-            > 0)
+                .toInt() > 0)
             continue;
         exec(db,
              QStringLiteral("insert into acctright (user_no, u_prog, u_progname, u_view, u_add, u_delete, u_save, "

@@ -19,6 +19,10 @@ const std::vector<ModuleEntry> &moduleEntries();
 // Name of the company a new database starts with, so that "admin" can log in and set things up.
 QString initialCompanyName();
 
+// A company with its main warehouse "總倉" and an operator "admin" without a password who holds
+// every right of the module list: what a database needs before anyone can log in.
+void createFirstCompany(const QSqlDatabase &db, const QString &name);
+
 // Rows that come with the database at the given schema version.
 void insertReferenceRows(const QSqlDatabase &db, int version);
 

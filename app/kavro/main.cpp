@@ -1,24 +1,70 @@
 #include "core/datamodule.h"
 #include "framework/dialogs.h"
 #include "shell/frmsetup.h"
+#include "shell/mainform.h"
 
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QDir>
+#include <QLibraryInfo>
+#include <QLockFile>
+#include <QScreen>
+#include <QSettings>
+#include <QTranslator>
+
+namespace {
+
+// One KAVRO per installation: two of them on the same database files would get in each other's way.
+QString lockFilePath(const QString &programFolder)
+{
+    const QByteArray key = QCryptographicHash::hash(programFolder.toUtf8(), QCryptographicHash::Sha1).toHex().left(16);
+    return QDir(QDir::tempPath()).filePath(QStringLiteral("orlenta-kavro-%1.lock").arg(QString::fromLatin1(key)));
+}
+
+} // namespace
 
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
+    const QString programFolder = QDir::currentPath();
+
+    QTranslator qtTranslator;
+    if (qtTranslator.load(QStringLiteral("qtbase_zh_TW"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        app.installTranslator(&qtTranslator);
+
+    QLockFile lock(lockFilePath(programFolder));
+    lock.setStaleLockTime(0);
+    if (!lock.tryLock(100)) {
+        orl::dialogs().message(nullptr, QStringLiteral("Orlenta"),
+                               QStringLiteral("Orlenta 已在執行中!\n請先關閉正在執行的程式, 再重新開啟."),
+                               orl::MsgIcon::Error);
+        return 1;
+    }
+
     app.setApplicationName(QStringLiteral("KAVRO.exe"));
 
-    orl::TDataModule1 dataModule(QDir::currentPath());
-    const bool opened = dataModule.FormCreate();
+    orl::TDataModule1 dataModule(programFolder);
+    bool opened = dataModule.FormCreate();
     if (!dataModule.linkError().isEmpty())
         orl::dialogs().message(nullptr, QString(), dataModule.linkError(), orl::MsgIcon::Error);
-    if (!opened) {
+    while (!opened) {
+        if (!dataModule.openError().isEmpty())
+            orl::dialogs().message(nullptr, QString(), dataModule.openError(), orl::MsgIcon::Error);
         orl::TfrmSetup setup(&dataModule);
         setup.exec();
         if (setup.leaveRequested())
             return 0;
+        opened = dataModule.FormCreate();
     }
-    return 0;
+
+    // Module folders register their windows here, before the menu is built.
+
+    orl::TMainForm mainForm(&dataModule);
+    QSettings registry(QStringLiteral("ftxjvtaa"), QStringLiteral("kavro"));
+    if (!mainForm.FormCreate(registry))
+        return 0;
+    // Without a window manager maximising does nothing: take the whole screen first.
+    mainForm.setGeometry(mainForm.screen()->availableGeometry());
+    mainForm.showMaximized();
+    return app.exec();
 }
