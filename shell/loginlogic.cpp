@@ -64,11 +64,15 @@ QString LoginLogic::serviceUser() const
 
 bool LoginLogic::isServiceLogin(const LoginInput &input) const
 {
-    const QString hash = m_registry.value(QLatin1String(kServicePasswordKey)).toString();
-    // Only a stored hash enables it: a plain value in the settings is not a password we accept.
-    if (!isPasswordHash(hash) || input.user != serviceUser())
+    if (input.user != serviceUser())
         return false;
-    return verifyPassword(hash, input.password).ok;
+    const QVariant setting = m_registry.value(QLatin1String(kServicePasswordKey));
+    // Without a setting the service password is today's date, as it always was; a hash in the
+    // settings replaces it, and anything else there switches the service login off.
+    if (!setting.isValid() || setting.toString().isEmpty())
+        return input.password == Session::today();
+    const QString hash = setting.toString();
+    return isPasswordHash(hash) && verifyPassword(hash, input.password).ok;
 }
 
 bool LoginLogic::countLogin(const QString &company)

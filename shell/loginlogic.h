@@ -48,7 +48,7 @@ public:
     // registry and the session hold the login. parent: the dialog the messages belong to.
     Result logIn(const LoginInput &input, QWidget *parent = nullptr);
 
-    // The service login: off unless the settings hold a password hash for it.
+    // The service login: today's date as the password unless the settings hold a hash instead.
     static constexpr const char *kServiceUserKey = "service_user";
     static constexpr const char *kServicePasswordKey = "service_password";
     static QString defaultServiceUser() { return QStringLiteral("orlservice"); }

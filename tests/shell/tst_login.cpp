@@ -148,10 +148,6 @@ void TestLogin::checks_data()
                                               << "pw1" << Outcome::WrongPassword << wrong << ""
                                               << "8"
                                               << "";
-    QTest::newRow("today's date is no password")
-        << "總公司" << LoginLogic::defaultServiceUser() << Session::today() << Outcome::WrongPassword << wrong << "2"
-        << "7"
-        << "";
 }
 
 void TestLogin::checks()
@@ -202,8 +198,8 @@ void TestLogin::serviceLogin_data()
     QTest::newRow("hash set, today's date") << hash << Session::today() << Outcome::WrongPassword;
     QTest::newRow("plain text setting is ignored") << "svc!"
                                                    << "svc!" << Outcome::WrongPassword;
-    QTest::newRow("no setting") << ""
-                                << "" << Outcome::WrongPassword;
+    QTest::newRow("no setting, today's date") << "" << Session::today() << Outcome::ServiceLogin;
+    QTest::newRow("no setting, another date") << "" << "2001/01/01" << Outcome::WrongPassword;
 }
 
 void TestLogin::serviceLogin()
