@@ -1,0 +1,77 @@
+#include "labels.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+namespace orl {
+
+QStringList labelColumns()
+{
+    QStringList cols;
+    for (int i = 0; i <= 10; ++i)
+        cols << QStringLiteral("P%1").arg(i, 2, 10, QLatin1Char('0'));
+    return cols;
+}
+
+std::shared_ptr<RowListSource> expandProductLabels(int blanks, const RowListSource &list, QString *error)
+{
+    auto out = std::make_shared<RowListSource>(labelColumns());
+    for (int i = 0; i < blanks; ++i)
+        out->appendRow(QVariantMap());
+    static const QStringList copied = {QStringLiteral("P02"), QStringLiteral("P03"), QStringLiteral("P04"),
+                                       QStringLiteral("P05"), QStringLiteral("P06")};
+    for (int r = 0; r < list.rowCount(); ++r) {
+        const QString count = list.value(r, QStringLiteral("P01")).toString().trimmed();
+        bool ok = false;
+        const int copies = count.toInt(&ok);
+        if (!ok) {
+            if (error)
+                *error = QStringLiteral("產品 %1 的數量「%2」不是整數，無法列印標籤。")
+                             .arg(list.value(r, QStringLiteral("P02")).toString(), count);
+            return nullptr;
+        }
+        QVariantMap row;
+        for (const QString &c : copied)
+            row.insert(c, list.value(r, c));
+        for (int i = 0; i < copies; ++i)
+            out->appendRow(row);
+    }
+    return out;
+}
+
+ReportData memberLabelData(std::shared_ptr<const RowListSource> list)
+{
+    ReportData data;
+    data.addDataset(QLatin1String(kLabelDataset), std::move(list));
+    return data;
+}
+
+ReportData productLabelData(const QSqlDatabase &db, const QString &company,
+                            std::shared_ptr<const RowListSource> expanded, bool printPrice)
+{
+    ReportData data;
+    data.addDataset(QLatin1String(kLabelDataset), expanded);
+    data.setVariable(QStringLiteral("prt"), printPrice);
+    // Consecutive labels of one product share its row; read it once per product.
+    auto cache = std::make_shared<QHash<QString, ReportData::SourcePtr>>();
+    data.addFollower(QLatin1String(kLabelProductDataset), QLatin1String(kLabelDataset),
+                     [db, company, expanded, cache](int row) -> ReportData::SourcePtr {
+                         const QString itemNo = expanded->value(row, QStringLiteral("P02")).toString();
+                         if (const auto it = cache->constFind(itemNo); it != cache->constEnd())
+                             return it.value();
+                         QSqlQuery q(db);
+                         q.prepare(QStringLiteral("select * from item where comp = ? and item_no = ?"));
+                         q.addBindValue(company);
+                         q.addBindValue(itemNo);
+                         ReportData::SourcePtr src;
+                         if (!itemNo.isEmpty() && q.exec())
+                             src = RowListSource::fromQuery(q);
+                         else
+                             src = std::make_shared<RowListSource>();
+                         cache->insert(itemNo, src);
+                         return src;
+                     });
+    return data;
+}
+
+} // namespace orl

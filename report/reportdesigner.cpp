@@ -1,0 +1,167 @@
+#include "reportdesigner.h"
+
+#include "core/session.h"
+#include "framework/dialogs.h"
+#include "framework/uifonts.h"
+#include "reportfiles.h"
+#include "reportpreview.h"
+#include "reporttemplate.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QSaveFile>
+#include <QSplitter>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace orl {
+
+TReportDesigner::TReportDesigner(const QString &path, const ReportData &data, QWidget *parent)
+    : QWidget(parent)
+    , m_path(path)
+    , m_data(data)
+{
+    setWindowTitle(QStringLiteral("報表設計 - %1").arg(QFileInfo(path).fileName()));
+    setFont(uiFont(10));
+    m_save = new QPushButton(QStringLiteral("儲存"), this);
+    m_save->setAccessibleName(QStringLiteral("儲存"));
+    m_status = new QLabel(this);
+    m_status->setAccessibleName(QStringLiteral("狀態"));
+    m_status->setWordWrap(true);
+    m_editor = new QPlainTextEdit(this);
+    m_editor->setAccessibleName(QStringLiteral("範本內容"));
+    m_editor->setLineWrapMode(QPlainTextEdit::NoWrap);
+    m_editor->setFont(uiFont(10));
+    m_preview = new TReportPreview(this);
+    m_preview->setCloseVisible(false);
+    m_preview->setZoom(0);
+
+    auto *split = new QSplitter(Qt::Horizontal, this);
+    split->addWidget(m_editor);
+    split->addWidget(m_preview);
+    split->setStretchFactor(0, 1);
+    split->setStretchFactor(1, 1);
+
+    auto *bar = new QHBoxLayout;
+    auto *name = new QLabel(QStringLiteral("範本：%1").arg(QFileInfo(path).fileName()), this);
+    bar->addWidget(name);
+    bar->addStretch();
+    bar->addWidget(m_save);
+    auto *root = new QVBoxLayout(this);
+    root->addLayout(bar);
+    root->addWidget(split, 1);
+    root->addWidget(m_status);
+
+    m_timer = new QTimer(this);
+    m_timer->setSingleShot(true);
+    m_timer->setInterval(400);
+    connect(m_timer, &QTimer::timeout, this, &TReportDesigner::updatePreview);
+    connect(m_editor, &QPlainTextEdit::textChanged, this, [this] {
+        m_modified = true;
+        m_timer->start();
+    });
+    connect(m_save, &QPushButton::clicked, this, &TReportDesigner::btnSaveClick);
+    resize(1280, 800);
+}
+
+bool TReportDesigner::load(QString *error)
+{
+    QFile f(m_path);
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = QStringLiteral("無法開啟報表範本：%1").arg(QDir::toNativeSeparators(m_path));
+        return false;
+    }
+    setTemplateText(QString::fromUtf8(f.readAll()));
+    m_modified = false;
+    return true;
+}
+
+QString TReportDesigner::templateText() const
+{
+    return m_editor->toPlainText();
+}
+
+void TReportDesigner::setTemplateText(const QString &text)
+{
+    m_editor->setPlainText(text);
+    m_timer->stop();
+    updatePreview();
+}
+
+void TReportDesigner::updatePreview()
+{
+    ReportTemplate tmpl;
+    if (!tmpl.parse(templateText(), &m_problem)) {
+        m_status->setStyleSheet(QStringLiteral("color: #b00000;"));
+        m_status->setText(m_problem);
+        return; // keep the last good preview while the text is being typed
+    }
+    m_problem.clear();
+    const ReportDocument doc = layoutReport(tmpl, m_data);
+    m_status->setStyleSheet(QString());
+    m_status->setText(doc.warnings.isEmpty() ? QStringLiteral("範本正確，共 %1 頁").arg(doc.pages.size())
+                                             : doc.warnings.join(QStringLiteral("；")));
+    m_preview->setDocument(doc);
+}
+
+void TReportDesigner::btnSaveClick()
+{
+    m_timer->stop();
+    updatePreview();
+    if (!m_problem.isEmpty()) {
+        dialogs().message(this, QStringLiteral("資料錯誤"), QStringLiteral("範本有錯誤，沒有儲存。\n%1").arg(m_problem),
+                          MsgIcon::Error);
+        return;
+    }
+    // Written aside and renamed, so a failed save never leaves half a template behind.
+    QSaveFile f(m_path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(templateText().toUtf8()) < 0 || !f.commit()) {
+        dialogs().message(this, QStringLiteral("儲存"),
+                          QStringLiteral("無法儲存報表範本：%1").arg(QDir::toNativeSeparators(m_path)), MsgIcon::Error);
+        return;
+    }
+    m_modified = false;
+    m_status->setText(QStringLiteral("已儲存"));
+}
+
+void TReportDesigner::closeEvent(QCloseEvent *event)
+{
+    if (m_modified && !dialogs().question(this, QStringLiteral("離開確認"),
+                                          QStringLiteral("範本已修改但尚未儲存，確定要離開嗎?"), MsgIcon::Question)) {
+        event->ignore();
+        return;
+    }
+    event->accept();
+}
+
+TReportDesigner *designReport(QWidget *parent, const QString &templateFile, const ReportData &data)
+{
+    if (!askDesignerPassword(parent))
+        return nullptr;
+    const QString path = ReportFolder(session().programFolder).pathOf(templateFile);
+    QString error;
+    if (path.isEmpty())
+        error = QStringLiteral("找不到報表範本：%1").arg(templateFile);
+    auto *designer = path.isEmpty() ? nullptr : new TReportDesigner(path, data, parent);
+    if (designer && !designer->load(&error)) {
+        delete designer;
+        designer = nullptr;
+    }
+    if (!designer) {
+        dialogs().message(parent, QStringLiteral("報表設計"), error, MsgIcon::Error);
+        return nullptr;
+    }
+    designer->setWindowFlag(Qt::Window);
+    designer->setAttribute(Qt::WA_DeleteOnClose);
+    designer->show();
+    return designer;
+}
+
+} // namespace orl
