@@ -315,6 +315,9 @@ void LayoutEngine::runLabels(int rows)
     const LabelSheet &l = m_tmpl.page.labels;
     const ReportBand &cell = *m_tmpl.master();
     const int perPage = l.columns * l.rows;
+    for (int slot = 0; slot < perPage; ++slot)
+        m_doc.labelCells << QRectF(m_tmpl.page.marginLeft + (slot % l.columns) * (l.width + l.gapX),
+                                   m_tmpl.page.marginTop + (slot / l.columns) * (l.height + l.gapY), l.width, l.height);
     for (int i = 0; i < rows; ++i) {
         setMasterRow(i);
         const int slot = i % perPage;
@@ -442,7 +445,9 @@ QFont reportFont(double pointSize, bool bold)
     QFont f(uiFontFamily());
     f.setPointSizeF(pointSize);
     f.setBold(bold);
-    f.setStyleStrategy(QFont::PreferOutline);
+    // Without shaping, Latin runs keep the glyphs the font maps their characters to; shaped ones get
+    // alternates that a PDF cannot map back to text ("A113" would be extracted as "A").
+    f.setStyleStrategy(QFont::StyleStrategy(QFont::PreferOutline | QFont::PreferNoShaping));
     return f;
 }
 

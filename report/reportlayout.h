@@ -35,7 +35,8 @@ struct ReportDocument {
     QSizeF pageSize; // millimetres
     bool landscape = false;
     QList<ReportPage> pages;
-    QStringList warnings; // template faults found while filling (unknown dataset, refused picture, ...)
+    QList<QRectF> labelCells; // a label sheet's labels, for the preview's cut lines (never printed)
+    QStringList warnings;     // template faults found while filling (unknown dataset, refused picture, ...)
 
     // One line per item: page, kind, name, position and text; used by the golden-file tests.
     QString dump() const;

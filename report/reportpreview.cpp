@@ -8,6 +8,7 @@
 
 #include <QComboBox>
 #include <QDir>
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPainter>
@@ -85,6 +86,7 @@ TReportPreview::TReportPreview(QWidget *parent)
     m_scroll->setBackgroundRole(QPalette::Dark);
     m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: #808890; } QLabel { background: #808890; }"));
 
+    m_scroll->viewport()->installEventFilter(this);
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(6, 6, 6, 6);
     root->addLayout(bar);
@@ -203,8 +205,9 @@ double TReportPreview::effectiveDpi() const
         return screenDpi * (m_zoom > 0 ? m_zoom : 1.0);
     const QSize view = m_scroll->viewport()->size() - QSize(24, 24);
     const double byWidth = view.width() / (m_doc.pageSize.width() / 25.4);
-    if (m_zoom < 0)
-        return qMax(10.0, byWidth);
+    if (m_zoom < 0) // leave room for the scroll bar that a long page brings
+        return qMax(10.0, (view.width() - m_scroll->verticalScrollBar()->sizeHint().width()) /
+                              (m_doc.pageSize.width() / 25.4));
     return qMax(10.0, qMin(byWidth, view.height() / (m_doc.pageSize.height() / 25.4)));
 }
 
@@ -213,7 +216,7 @@ QImage TReportPreview::pageImage() const
     if (m_doc.pages.isEmpty())
         return {};
     // Paper on a grey desk with a thin shadow, as it will come out of the printer.
-    const QImage page = renderPage(m_doc, m_page, effectiveDpi());
+    const QImage page = renderPage(m_doc, m_page, effectiveDpi(), true);
     QImage framed(page.size() + QSize(6, 6), QImage::Format_RGB32);
     framed.fill(QColor(0x80, 0x88, 0x90));
     QPainter p(&framed);
@@ -237,11 +240,12 @@ void TReportPreview::refresh()
     m_canvas->setPixmap(QPixmap::fromImage(pageImage()));
 }
 
-void TReportPreview::resizeEvent(QResizeEvent *event)
+bool TReportPreview::eventFilter(QObject *watched, QEvent *event)
 {
-    QWidget::resizeEvent(event);
-    if (m_zoom <= 0)
+    // Fitted zooms follow the visible area.
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Resize && m_zoom <= 0)
         refresh();
+    return QWidget::eventFilter(watched, event);
 }
 
 TReportPreview *showReport(QWidget *parent, const QString &templateFile, const ReportData &data)

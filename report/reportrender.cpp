@@ -2,6 +2,7 @@
 
 #include "ean13.h"
 
+#include <QFile>
 #include <QPageLayout>
 #include <QPainter>
 #include <QPdfWriter>
@@ -38,6 +39,66 @@ void drawBarcode(QPainter &p, const QRectF &r, const QString &digits)
     p.drawText(QRectF(r.left(), textTop, 10 * mw, textH), Qt::AlignRight | Qt::AlignVCenter, digits.left(1));
     p.drawText(QRectF(r.left() + 14 * mw, textTop, 42 * mw, textH), Qt::AlignCenter, digits.mid(1, 6));
     p.drawText(QRectF(r.left() + 61 * mw, textTop, 42 * mw, textH), Qt::AlignCenter, digits.mid(7, 6));
+}
+
+// The code point a PDF reader should extract for a glyph that Qt's text map names by an alias.
+ushort canonicalCodePoint(ushort u)
+{
+    if (u == 0x0009)
+        return 0x0020;
+    if (u >= 0x2E80 && u <= 0x2FDF) {
+        const QString n = QString(QChar(u)).normalized(QString::NormalizationForm_KC);
+        if (n.size() == 1 && n.at(0).unicode() != u)
+            return n.at(0).unicode();
+    }
+    return u;
+}
+
+void rewriteHex4(QByteArray &pdf, qsizetype at)
+{
+    bool ok = false;
+    const ushort u = ushort(pdf.mid(at, 4).toUInt(&ok, 16));
+    if (!ok)
+        return;
+    const ushort c = canonicalCodePoint(u);
+    if (c != u)
+        pdf.replace(at, 4, QByteArray::number(c, 16).toUpper().rightJustified(4, '0'));
+}
+
+// Qt's PDF text maps name each glyph by the lowest code point the font draws with it. With CJK
+// fonts that is often a Kangxi radical (U+2F24 for 大, U+2F47 for 日), and the space glyph turns
+// into a tab, so copied or searched text comes out wrong. Point those entries back at the
+// characters themselves; every entry keeps its length, so the file's offsets stay valid.
+void fixTextMaps(QByteArray &pdf)
+{
+    qsizetype pos = 0;
+    while ((pos = pdf.indexOf("begincmap", pos)) >= 0) {
+        const qsizetype end = pdf.indexOf("endcmap", pos);
+        if (end < 0)
+            break;
+        qsizetype lineStart = pos;
+        while (lineStart < end) {
+            qsizetype lineEnd = pdf.indexOf('\n', lineStart);
+            if (lineEnd < 0 || lineEnd > end)
+                lineEnd = end;
+            const QByteArray line = pdf.mid(lineStart, lineEnd - lineStart);
+            // "<g> <g> [<u> <u> ...]" (one code point per glyph), "<g> <u>" (single glyph) and
+            // "<g> <g> <u>" for a range of one glyph; longer linear ranges are left alone.
+            const qsizetype bracket = line.indexOf('[');
+            if (bracket >= 0) {
+                for (qsizetype i = line.indexOf('<', bracket); i >= 0; i = line.indexOf('<', i + 1))
+                    if (i + 5 < line.size() && line.at(i + 5) == '>')
+                        rewriteHex4(pdf, lineStart + i + 1);
+            } else {
+                const QList<QByteArray> parts = line.trimmed().split(' ');
+                const bool single = parts.size() == 2 || (parts.size() == 3 && parts.at(0) == parts.at(1));
+                if (single && parts.last().size() == 6 && parts.last().startsWith('<'))
+                    rewriteHex4(pdf, lineStart + line.lastIndexOf('<') + 1);
+            }
+            lineStart = lineEnd + 1;
+        }
+        pos = end;
+    }
 }
 
 } // namespace
@@ -109,7 +170,7 @@ void paintPage(QPainter &p, const ReportDocument &doc, int pageIndex)
     p.restore();
 }
 
-QImage renderPage(const ReportDocument &doc, int page, double dpi)
+QImage renderPage(const ReportDocument &doc, int page, double dpi, bool cutLines)
 {
     const QSize px(qRound(doc.pageSize.width() / 25.4 * dpi), qRound(doc.pageSize.height() / 25.4 * dpi));
     QImage img(px, QImage::Format_RGB32);
@@ -117,6 +178,13 @@ QImage renderPage(const ReportDocument &doc, int page, double dpi)
     img.setDotsPerMeterY(qRound(dpi / 0.0254));
     img.fill(Qt::white);
     QPainter p(&img);
+    if (cutLines && !doc.labelCells.isEmpty()) {
+        const double k = dpi / 25.4;
+        p.setRenderHint(QPainter::Antialiasing, true);
+        p.setPen(QPen(QColor(0xb8, 0xc0, 0xc8), 1, Qt::DashLine));
+        for (const QRectF &c : doc.labelCells)
+            p.drawRoundedRect(QRectF(c.x() * k, c.y() * k, c.width() * k, c.height() * k), 1.5 * k, 1.5 * k);
+    }
     paintPage(p, doc, page);
     return img;
 }
@@ -148,7 +216,16 @@ bool exportPdf(const ReportDocument &doc, const QString &path, QString *error)
             writer.newPage();
         paintPage(p, doc, i);
     }
-    if (!p.end()) {
+    QFile file(path);
+    QByteArray pdf;
+    if (!p.end() || !file.open(QIODevice::ReadOnly) || (pdf = file.readAll()).isEmpty()) {
+        if (error)
+            *error = QStringLiteral("無法寫入檔案：%1").arg(path);
+        return false;
+    }
+    file.close();
+    fixTextMaps(pdf);
+    if (!file.open(QIODevice::WriteOnly) || file.write(pdf) != pdf.size()) {
         if (error)
             *error = QStringLiteral("無法寫入檔案：%1").arg(path);
         return false;
