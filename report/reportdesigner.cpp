@@ -13,6 +13,7 @@
 #include <QFileInfo>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSaveFile>
@@ -42,11 +43,33 @@ TReportDesigner::TReportDesigner(const QString &path, const ReportData &data, QW
     m_preview->setCloseVisible(false);
     m_preview->setZoom(0);
 
+    // What the window hands over: its datasets with their fields, its variables and the built-ins.
+    m_fields = new QListWidget(this);
+    m_fields->setAccessibleName(QStringLiteral("可用欄位"));
+    m_fields->setToolTip(QStringLiteral("雙擊插入到游標位置"));
+    auto addEntry = [this](const QString &caption, const QString &expression) {
+        auto *item = new QListWidgetItem(caption, m_fields);
+        item->setData(Qt::UserRole, expression);
+    };
+    const QStringList datasets = m_data.datasetNames();
+    for (const QString &ds : datasets) {
+        const auto src = m_data.dataset(ds);
+        const QStringList fields = src ? src->fieldNames() : QStringList();
+        for (const QString &f : fields)
+            addEntry(QStringLiteral("%1.%2").arg(ds, f), QStringLiteral("[%1.\"%2\"]").arg(ds, f));
+    }
+    for (auto it = m_data.variables().cbegin(); it != m_data.variables().cend(); ++it)
+        addEntry(QStringLiteral("變數 %1").arg(it.key()), QStringLiteral("[%1]").arg(it.key()));
+    for (const char *builtIn : {"Page", "Pages", "Date", "Time", "Line"})
+        addEntry(QStringLiteral("[%1]").arg(QLatin1String(builtIn)),
+                 QStringLiteral("[%1]").arg(QLatin1String(builtIn)));
+    connect(m_fields, &QListWidget::itemDoubleClicked, this, &TReportDesigner::lstFieldsDblClick);
+
     auto *split = new QSplitter(Qt::Horizontal, this);
+    split->addWidget(m_fields);
     split->addWidget(m_editor);
     split->addWidget(m_preview);
-    split->setStretchFactor(0, 1);
-    split->setStretchFactor(1, 1);
+    split->setSizes({200, 520, 560});
 
     auto *bar = new QHBoxLayout;
     auto *name = new QLabel(QStringLiteral("範本：%1").arg(QFileInfo(path).fileName()), this);
@@ -67,7 +90,7 @@ TReportDesigner::TReportDesigner(const QString &path, const ReportData &data, QW
         m_timer->start();
     });
     connect(m_save, &QPushButton::clicked, this, &TReportDesigner::btnSaveClick);
-    resize(1280, 800);
+    resize(1400, 820);
 }
 
 bool TReportDesigner::load(QString *error)
@@ -93,6 +116,14 @@ void TReportDesigner::setTemplateText(const QString &text)
     m_editor->setPlainText(text);
     m_timer->stop();
     updatePreview();
+}
+
+void TReportDesigner::lstFieldsDblClick(QListWidgetItem *item)
+{
+    if (!item)
+        return;
+    m_editor->insertPlainText(item->data(Qt::UserRole).toString());
+    m_editor->setFocus();
 }
 
 void TReportDesigner::updatePreview()

@@ -5,6 +5,8 @@
 #include <QWidget>
 
 class QLabel;
+class QListWidget;
+class QListWidgetItem;
 class QPlainTextEdit;
 class QPushButton;
 class QTimer;
@@ -32,6 +34,9 @@ public:
 
     void btnSaveClick();
     void updatePreview();
+    // Double-clicking a field of the list writes its expression at the cursor.
+    void lstFieldsDblClick(QListWidgetItem *item);
+    QListWidget *fieldList() const { return m_fields; }
 
 protected:
     void closeEvent(QCloseEvent *event) override;
@@ -42,6 +47,7 @@ private:
     QString m_problem;
     bool m_modified = false;
     QPlainTextEdit *m_editor;
+    QListWidget *m_fields;
     TReportPreview *m_preview;
     QLabel *m_status;
     QPushButton *m_save;

@@ -13,8 +13,10 @@
 #include <QDir>
 #include <QFile>
 #include <QImage>
+#include <QListWidget>
 #include <QProcess>
 #include <QSqlQuery>
+#include <QSqlQueryModel>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -219,6 +221,7 @@ private slots:
     void expressions();
     void groupSumsAndPageNumbers();
     void detailFollowsMaster();
+    void bindingSources();
     void productLabelExpansion();
     void productLabelsReadTheProductRow();
     void templateAndPictureConfinement();
@@ -391,6 +394,47 @@ void TestReport::detailFollowsMaster()
     QCOMPARE(above, 3);
 }
 
+void TestReport::bindingSources()
+{
+    ORL_FRESH_DB(fresh);
+    QSqlDatabase db = fresh->db();
+    exec(db, "update company set comp_title = ?, comp_tel = ? where comp_name = ?",
+         {"晨光藝術教育協會", "02-2345-6789", "總公司"});
+    // A query result and a model over it read alike, whatever case the backend gives the names in.
+    QSqlQuery q(db);
+    QVERIFY(q.exec("select comp_title, comp_tel from company"));
+    const auto fromQuery = RowListSource::fromQuery(q);
+    QSqlQueryModel model;
+    model.setQuery("select comp_title, comp_tel from company", db);
+    const ModelSource fromModel(&model);
+    for (const ReportSource *src :
+         {static_cast<const ReportSource *>(fromQuery.get()), static_cast<const ReportSource *>(&fromModel)}) {
+        QCOMPARE(src->rowCount(), 1);
+        QCOMPARE(src->value(0, "COMP_TITLE").toString(), QString("晨光藝術教育協會"));
+        QVERIFY(src->hasField("comp_tel"));
+        QVERIFY(!src->value(0, "comp_fax").isValid());
+        QVERIFY(!src->value(1, "comp_tel").isValid());
+    }
+
+    ReportTemplate t;
+    QString error;
+    QVERIFY2(t.parse(R"(<report><band type="master" height="5">
+                 <text name="a">[rep7."comp_title"] [rep7."no_such"] [missing."x"] [who]</text></band></report>)",
+                     &error),
+             qPrintable(error));
+    ReportData data;
+    data.addDataset("rep7", fromQuery);
+    const ReportDocument doc = layoutReport(t, data, fixedOptions());
+    QCOMPARE(texts(doc, 0, "a"), QStringList({"晨光藝術教育協會   "}));
+    QCOMPARE(doc.warnings.size(), 3);
+
+    // Faulty templates are refused with the line at fault.
+    QVERIFY(!t.parse("<report>\n<band type=\"middle\" height=\"5\"/></report>", &error));
+    QVERIFY2(error.contains("第 2 行") && error.contains("middle"), qPrintable(error));
+    QVERIFY(!t.parse("<report><page paper=\"A9\"/></report>", &error));
+    QVERIFY(!t.parse("<report><band type=\"title\" height=\"5\"/></report>", &error)); // no master band
+}
+
 void TestReport::productLabelExpansion()
 {
     const auto list = productList(
@@ -554,6 +598,13 @@ void TestReport::designerSavesOnlyValidTemplates()
     QCOMPARE(dlg.shown().back().title, QString("資料錯誤"));
     QCOMPARE(readText(path), original);
 
+    // The field list offers what the window hands over.
+    QList<QListWidgetItem *> found = designer.fieldList()->findItems("acct2rep1.acct_money", Qt::MatchExactly);
+    QCOMPARE(found.size(), 1);
+    designer.setTemplateText(original);
+    designer.lstFieldsDblClick(found.first());
+    QVERIFY(designer.templateText().startsWith(R"([acct2rep1."acct_money"])"));
+
     const QString edited = QString(original).replace(">繳款收據<", ">會費收據<");
     designer.setTemplateText(edited);
     designer.btnSaveClick();
@@ -594,6 +645,12 @@ void TestReport::screenshots()
         QTest::qWait(50);
         QVERIFY(preview.grab().save(out + "/" + s.png));
     }
+    TReportDesigner designer(ReportFolder(folder.path()).pathOf("acct2.fr3"), receiptData());
+    QString error;
+    QVERIFY(designer.load(&error));
+    designer.show();
+    QTest::qWait(50);
+    QVERIFY(designer.grab().save(out + "/designer-acct2.png"));
 }
 
 QTEST_MAIN(TestReport)
