@@ -75,6 +75,34 @@ ReportData receiptData()
     return d;
 }
 
+ReportData prepaymentData()
+{
+    ReportData d;
+    d.addDataset("premon1rep1", rows({"par_date", "par_no", "par_ip", "par_name", "par_ar", "par_armon", "par_memo"},
+                                     {{"2024/01/15", "P113011501", "M0012", "陳怡君", 10000, 6500, "學期預繳"}}));
+    d.addDataset("premon1rep2", rows({"par_date", "ser_no", "par_meno", "par_mon"},
+                                     {{"2024/02/03", "S113020301", "兒童美術班二月學費", 2000},
+                                      {"2024/03/02", "S113030201", "", 1500}}));
+    d.addDataset("premon1rep3", company());
+    return d;
+}
+
+// A charge or enrolment document; both forms share their layout under their own dataset names.
+ReportData serviceDocument(const QString &prefix)
+{
+    ReportData d;
+    d.addDataset(prefix + "rep1",
+                 rows({"ser_date", "ser_no", "ser_ip", "ser_att", "ser_add", "ser_tel1", "ser_invtype", "ser_ivno",
+                       "ser_invname", "ser_sum", "ser_text", "ser_total", "ser_re", "ser_ar"},
+                      {{"2024/03/05", "S113030501", "M0012", "陳怡君", "臺北市大安區和平東路二段106號", "0912-345-678",
+                        "外加", "AB12345678", "", 3000, 150, 3150, 1150, 0}}));
+    d.addDataset(prefix + "rep2", rows({"item_cat", "item_name", "item_p"},
+                                       {{"才藝課程", "兒童美術班三月學費", 2000}, {"教材", "水彩用具一組", 1000}}));
+    d.addDataset(prefix + "rep3", company());
+    d.setVariable("par_mon", 2000);
+    return d;
+}
+
 std::shared_ptr<RowListSource> memberLabels()
 {
     auto list = std::make_shared<RowListSource>(labelColumns());
@@ -244,6 +272,9 @@ void TestReport::sampleTemplates_data()
     QTest::addColumn<QString>("file");
     QTest::addColumn<ReportData>("data");
     QTest::newRow("acct2") << "acct2.fr3" << receiptData();
+    QTest::newRow("premon1") << "premon1.fr3" << prepaymentData();
+    QTest::newRow("nservice1") << "nservice1.fr3" << serviceDocument("nservice1");
+    QTest::newRow("service1") << "service1.fr3" << serviceDocument("service1");
     QTest::newRow("zr地址標籤") << "zr地址標籤.fr3" << memberLabelData(memberLabels());
     QTest::newRow("zr姓名標籤") << "zr姓名標籤.fr3" << memberLabelData(memberLabels());
     QTest::newRow("xr價格標籤") << "xr價格標籤.fr3" << productData(true);
@@ -631,6 +662,8 @@ void TestReport::screenshots()
     for (int i = 0; i < 11; ++i)
         sheet->appendRow(members->rowMap(i % 3));
     const QList<Shot> shots = {{"acct2.fr3", receiptData(), "preview-acct2.png"},
+                               {"premon1.fr3", prepaymentData(), "preview-premon1.png"},
+                               {"nservice1.fr3", serviceDocument("nservice1"), "preview-nservice1.png"},
                                {"zr地址標籤.fr3", memberLabelData(sheet), "preview-zr-address.png"},
                                {"zr姓名標籤.fr3", memberLabelData(sheet), "preview-zr-name.png"},
                                {"xr價格標籤.fr3", productData(true), "preview-xr-price.png"},
@@ -640,7 +673,7 @@ void TestReport::screenshots()
         TReportPreview preview;
         preview.resize(1100, 900);
         preview.setDocument(layoutReport(templateFrom(s.file), s.data, fixedOptions(folder.path())));
-        preview.setZoom(s.file.startsWith("acct2") || s.file.startsWith("x") ? -1 : 0);
+        preview.setZoom(s.file.startsWith("slist") || s.file.startsWith("clist") || s.file.startsWith("zr") ? 0 : -1);
         preview.show();
         QTest::qWait(50);
         QVERIFY(preview.grab().save(out + "/" + s.png));
