@@ -103,6 +103,70 @@ ReportData serviceDocument(const QString &prefix)
     return d;
 }
 
+// The member row of the current bill or agreement, looked up as the list moves.
+ReportData::Refill memberOf(std::shared_ptr<RowListSource> list, const QString &field)
+{
+    return [list, field](int row) -> ReportData::SourcePtr {
+        const QString no = list->value(row, field).toString();
+        const QMap<QString, QVariantList> members = {
+            {"M0001", {"M0001", "02-2700-1234", "臺北市大安區和平東路二段106號3樓"}},
+            {"M0012", {"M0012", "0912-345-678", "新北市板橋區文化路一段188巷12號5樓之2，請交管理室代收"}}};
+        return rows({"cus_no", "cus_tel1", "cus_add"},
+                    members.contains(no) ? QList<QVariantList>{members[no]} : QList<QVariantList>{});
+    };
+}
+
+ReportData feeBills()
+{
+    auto bills = rows({"stock_type", "stock_no", "stock_date", "stock_ip", "stock_name", "stock_sum", "stock_text",
+                       "stock_total", "stock_ar"},
+                      {{"會費", "R113011001", "2024/01/10", "M0001", "王小明", 1000, 50, 1050, 0},
+                       {"會費", "R113011002", "2024/01/10", "M0012", "陳怡君", 1000, 50, 1050, 1050},
+                       {"會費", "R113021001", "2024/02/10", "M0099", "已刪會員", 500, 0, 500, 500}});
+    ReportData d;
+    d.addDataset("rlist1rep1", bills);
+    d.addFollower("rlist1rep2", "rlist1rep1", memberOf(bills, "stock_ip"));
+    d.addDataset("rlist1rep7", company());
+    d.setVariables({{"num1", 1550},
+                    {"num2", 1050},
+                    {"num3", 2600},
+                    {"cusno1", "M0001"},
+                    {"cusno2", "M0099"},
+                    {"date1", "2024/01/01"},
+                    {"date2", "    /  /  "}});
+    return d;
+}
+
+ReportData expiringAgreements()
+{
+    auto agreements = rows(
+        {"rent_fdate", "rent_no", "rent_ip", "rent_name", "rent_money"},
+        {{"2024/03/31", "N113010501", "M0012", "陳怡君", 1200}, {"2024/04/15", "N113011201", "M0001", "王小明", 1200}});
+    ReportData d;
+    d.addDataset("rlist3rep1", agreements);
+    d.addFollower("rlist3rep2", "rlist3rep1", memberOf(agreements, "rent_ip"));
+    d.addDataset("rlist3rep7", company());
+    d.setVariables({{"cusno1", ""}, {"cusno2", ""}, {"date1", "2024/03/01"}, {"date2", "2024/04/30"}});
+    return d;
+}
+
+ReportData memberCharges()
+{
+    ReportData d;
+    d.addDataset("slist3rep1", rows({"ser_no", "ser_date", "ser_att", "ser_sum", "ser_text", "ser_total", "ser_re",
+                                     "ser_ar", "ser_type"},
+                                    {{"S113030501", "2024/03/05", "陳怡君", 3000, 150, 3150, 1150, 0, "銷售"},
+                                     {"E113030801", "2024/03/08", "陳怡君", 4800, 0, 4800, 0, 4800, "報名"}}));
+    d.addDataset("slist3rep7", company());
+    d.setVariables({{"num1", 4800},
+                    {"num2", 1150},
+                    {"num3", 7950},
+                    {"cusno", "M0012"},
+                    {"date1", "2024/03/01"},
+                    {"date2", "2024/03/31"}});
+    return d;
+}
+
 std::shared_ptr<RowListSource> memberLabels()
 {
     auto list = std::make_shared<RowListSource>(labelColumns());
@@ -280,6 +344,9 @@ void TestReport::sampleTemplates_data()
     QTest::newRow("xr價格標籤") << "xr價格標籤.fr3" << productData(true);
     QTest::newRow("xr條碼小標籤") << "xr條碼小標籤.fr3" << productData(false);
     QTest::newRow("slist1") << "slist1.fr3" << serviceLines(60);
+    QTest::newRow("slist3") << "slist3.fr3" << memberCharges();
+    QTest::newRow("rlist1") << "rlist1.fr3" << feeBills();
+    QTest::newRow("rlist3") << "rlist3.fr3" << expiringAgreements();
     QTest::newRow("clist2") << "clist2.fr3" << participants();
     QTest::newRow("clist1") << "clist1.fr3" << attendance();
 }
@@ -668,12 +735,14 @@ void TestReport::screenshots()
                                {"zr姓名標籤.fr3", memberLabelData(sheet), "preview-zr-name.png"},
                                {"xr價格標籤.fr3", productData(true), "preview-xr-price.png"},
                                {"slist1.fr3", serviceLines(60), "preview-slist1.png"},
+                               {"rlist3.fr3", expiringAgreements(), "preview-rlist3.png"},
                                {"clist2.fr3", participants(), "preview-clist2.png"}};
     for (const Shot &s : shots) {
         TReportPreview preview;
         preview.resize(1100, 900);
         preview.setDocument(layoutReport(templateFrom(s.file), s.data, fixedOptions(folder.path())));
-        preview.setZoom(s.file.startsWith("slist") || s.file.startsWith("clist") || s.file.startsWith("zr") ? 0 : -1);
+        preview.setZoom(s.file.startsWith("slist") || s.file.startsWith("clist2") || s.file.startsWith("zr") ? 0.0
+                                                                                                             : -1.0);
         preview.show();
         QTest::qWait(50);
         QVERIFY(preview.grab().save(out + "/" + s.png));
