@@ -359,17 +359,30 @@ void LayoutEngine::runList(int rows)
     QList<int> groupStart(levels.size(), 0);
     for (int i = 0; i < rows; ++i) {
         setMasterRow(i);
+        QList<const ReportBand *> headers;
         if (src)
             for (int l = 0; l < levels.size(); ++l)
                 if (i == 0 || breaks(i - 1, i, l)) {
                     for (int k = l; k < levels.size(); ++k) {
                         groupStart[k] = i;
-                        m_scope = Range{i, i + 1};
                         if (const ReportBand *h = bandFor(ReportBand::Kind::GroupHeader, levels.at(k)))
-                            place(*h);
+                            headers << h;
                     }
                     break;
                 }
+        if (!headers.isEmpty()) {
+            // A group heading never stays alone at the foot of a page: it moves on with its first row.
+            m_scope = Range{i, i + 1};
+            double height = build(master).height;
+            for (const ReportBand *h : headers)
+                height += build(*h).height;
+            if (!m_pageEmpty && m_y + height > m_bottom + 0.001) {
+                finishPage();
+                newPage();
+            }
+            for (const ReportBand *h : headers)
+                place(*h);
+        }
         m_scope = m_all;
         place(master);
         for (const ReportBand *d : m_tmpl.bandsOf(ReportBand::Kind::Detail)) {

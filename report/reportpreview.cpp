@@ -18,6 +18,7 @@
 #include <QScreen>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 namespace orl {
@@ -100,6 +101,16 @@ TReportPreview::TReportPreview(QWidget *parent)
     connect(m_pdf, &QPushButton::clicked, this, &TReportPreview::btnPdfClick);
     connect(m_close, &QPushButton::clicked, this, &QWidget::close);
     connect(m_zoomBox, &QComboBox::currentIndexChanged, this, &TReportPreview::cbZoomChange);
+    auto shortcut = [this](const QKeySequence &keys, void (TReportPreview::*handler)()) {
+        auto *s = new QShortcut(keys, this);
+        s->setContext(Qt::WidgetWithChildrenShortcut);
+        connect(s, &QShortcut::activated, this, handler);
+    };
+    shortcut(QKeySequence(Qt::Key_PageDown), &TReportPreview::btnNextClick);
+    shortcut(QKeySequence(Qt::Key_PageUp), &TReportPreview::btnPriorClick);
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_Home), &TReportPreview::btnFirstClick);
+    shortcut(QKeySequence(Qt::CTRL | Qt::Key_End), &TReportPreview::btnLastClick);
+    shortcut(QKeySequence::Print, &TReportPreview::btnPrintClick);
     resize(1000, 760);
     refresh();
 }

@@ -313,6 +313,7 @@ private slots:
     void expressions();
     void groupSumsAndPageNumbers();
     void detailFollowsMaster();
+    void pageFooterAndGroupHeadingKeepTogether();
     void bindingSources();
     void productLabelExpansion();
     void productLabelsReadTheProductRow();
@@ -531,6 +532,37 @@ void TestReport::bindingSources()
     QVERIFY2(error.contains("第 2 行") && error.contains("middle"), qPrintable(error));
     QVERIFY(!t.parse("<report><page paper=\"A9\"/></report>", &error));
     QVERIFY(!t.parse("<report><band type=\"title\" height=\"5\"/></report>", &error)); // no master band
+}
+
+void TestReport::pageFooterAndGroupHeadingKeepTogether()
+{
+    // A custom landscape slip: 100 x 60 mm turned, 10 mm margins, 40 - 4 (footer) = 36 mm for bands.
+    ReportTemplate t;
+    QString error;
+    QVERIFY2(t.parse(R"(<report title="slip">
+        <page paper="Custom" width="60" height="100" orientation="landscape"
+              margin-left="10" margin-top="10" margin-right="10" margin-bottom="10"/>
+        <band type="groupheader" field="g" height="6"><text name="head">[d."g"]</text></band>
+        <band type="master" dataset="d" height="6"><text name="row">[Line]:[d."v"]</text></band>
+        <band type="groupfooter" field="g" height="6"><text name="sum">[SUM(d."v")]</text></band>
+        <band type="pagefooter" height="4"><text name="pagesum">[Page]/[Pages]:[SUM(d."v")]</text></band>
+        </report>)",
+                     &error),
+             qPrintable(error));
+    QCOMPARE(t.page.size(), QSizeF(100, 60));
+    ReportData data;
+    data.addDataset("d", rows({"g", "v"}, {{"A", 1}, {"A", 2}, {"A", 4}, {"B", 8}, {"B", 16}}));
+    const ReportDocument doc = layoutReport(t, data, fixedOptions());
+    // Page 1: head A, rows 1-3, sum A (30 mm); head B would fit but not with its first row: both move on.
+    QCOMPARE(doc.pages.size(), 2);
+    QCOMPARE(texts(doc, 0, "row"), QStringList({"1:1", "2:2", "3:4"}));
+    QCOMPARE(texts(doc, 0, "sum"), QStringList({"7"}));
+    QCOMPARE(texts(doc, 0, "head"), QStringList({"A"}));
+    QCOMPARE(texts(doc, 1, "head"), QStringList({"B"}));
+    QCOMPARE(texts(doc, 1, "row"), QStringList({"4:8", "5:16"}));
+    // The page footer adds up the rows printed on its own page.
+    QCOMPARE(texts(doc, 0, "pagesum"), QStringList({"1/2:7"}));
+    QCOMPARE(texts(doc, 1, "pagesum"), QStringList({"2/2:24"}));
 }
 
 void TestReport::productLabelExpansion()
