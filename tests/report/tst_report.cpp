@@ -1,3 +1,4 @@
+#include "core/session.h"
 #include "core/sqldialect.h"
 #include "framework/dialogs.h"
 #include "report/ean13.h"
@@ -14,6 +15,7 @@
 #include <QFile>
 #include <QImage>
 #include <QListWidget>
+#include <QPrinter>
 #include <QProcess>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
@@ -322,6 +324,8 @@ private slots:
     void designerPassword();
     void previewNavigatesAndExports();
     void designerSavesOnlyValidTemplates();
+    void showReportOpensListedTemplatesOnly();
+    void printsTheChosenPages();
     void screenshots();
 };
 
@@ -741,6 +745,59 @@ void TestReport::designerSavesOnlyValidTemplates()
     QCOMPARE(readText(path), edited);
     QVERIFY(!designer.isModified());
     QCOMPARE(texts(designer.preview()->document(), 0, "標題"), QStringList({"會費收據"}));
+}
+
+void TestReport::showReportOpensListedTemplatesOnly()
+{
+    ProgramFolder folder;
+    const QString saved = session().programFolder;
+    session().programFolder = folder.path();
+    ScriptedDialogs dlg;
+    QWidget parent;
+    TReportPreview *preview = showReport(&parent, "acct2.fr3", receiptData());
+    QVERIFY(preview);
+    QCOMPARE(preview->pageCount(), 1);
+    QVERIFY(dlg.shown().empty());
+    for (const QString &bad : QStringList{"../rep/acct2.fr3", "rep/acct2.fr3", "nothere.fr3"}) {
+        QVERIFY(!showReport(&parent, bad, receiptData()));
+        QCOMPARE(dlg.shown().back().icon, MsgIcon::Error);
+        QVERIFY2(dlg.lastText().startsWith("找不到報表範本"), qPrintable(dlg.lastText()));
+    }
+    // A damaged template is reported, not shown half-filled.
+    QFile broken(folder.path() + "/rep/broken.fr3");
+    QVERIFY(broken.open(QIODevice::WriteOnly));
+    broken.write("<report><band type=\"master\"");
+    broken.close();
+    QVERIFY(!showReport(&parent, "broken.fr3", receiptData()));
+    QVERIFY2(dlg.lastText().contains("報表範本第"), qPrintable(dlg.lastText()));
+    // The designer asks for its password first and opens nothing on a wrong one.
+    dlg.answerInput(QString("guess"));
+    QVERIFY(!designReport(&parent, "acct2.fr3", receiptData()));
+    dlg.answerInput(QString("mablorok"));
+    TReportDesigner *designer = designReport(&parent, "acct2.fr3", receiptData());
+    QVERIFY(designer);
+    QVERIFY(designer->problem().isEmpty());
+    session().programFolder = saved;
+}
+
+void TestReport::printsTheChosenPages()
+{
+    QTemporaryDir dir;
+    const ReportDocument doc = layoutReport(templateFrom("slist1.fr3"), serviceLines(120), fixedOptions());
+    QVERIFY(doc.pages.size() >= 3);
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath("printed.pdf"));
+    printer.setPrintRange(QPrinter::PageRange);
+    printer.setFromTo(2, 3);
+    QString error;
+    QVERIFY2(printDocument(doc, printer, &error), qPrintable(error));
+    QProcess info;
+    info.start("pdfinfo", {dir.filePath("printed.pdf")});
+    QVERIFY(info.waitForFinished(30000));
+    const QString out = QString::fromUtf8(info.readAllStandardOutput());
+    QVERIFY2(out.contains(QRegularExpression("Pages:\\s+2\\n")), qPrintable(out));
+    QVERIFY2(out.contains("(A4)"), qPrintable(out));
 }
 
 void TestReport::screenshots()
