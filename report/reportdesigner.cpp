@@ -18,8 +18,10 @@
 #include <QPushButton>
 #include <QSaveFile>
 #include <QSplitter>
+#include <QTextBlock>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <QXmlStreamReader>
 
 namespace orl {
 
@@ -90,6 +92,7 @@ TReportDesigner::TReportDesigner(const QString &path, const ReportData &data, QW
         m_timer->start();
     });
     connect(m_save, &QPushButton::clicked, this, &TReportDesigner::btnSaveClick);
+    connect(m_preview, &TReportPreview::itemClicked, this, &TReportDesigner::selectObject);
     resize(1400, 820);
 }
 
@@ -124,6 +127,29 @@ void TReportDesigner::lstFieldsDblClick(QListWidgetItem *item)
         return;
     m_editor->insertPlainText(item->data(Qt::UserRole).toString());
     m_editor->setFocus();
+}
+
+void TReportDesigner::selectObject(int band, int object)
+{
+    QXmlStreamReader r(templateText());
+    int bandNo = -1;
+    int objectNo = -1;
+    while (!r.atEnd()) {
+        if (r.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        if (r.name() == QLatin1String("band")) {
+            ++bandNo;
+            objectNo = -1;
+        } else if (bandNo >= 0 && r.name() != QLatin1String("labels") && ++objectNo == object && bandNo == band) {
+            const QTextBlock block = m_editor->document()->findBlockByLineNumber(int(r.lineNumber()) - 1);
+            QTextCursor cursor(block);
+            cursor.movePosition(QTextCursor::EndOfBlock, QTextCursor::KeepAnchor);
+            m_editor->setTextCursor(cursor);
+            m_editor->centerCursor();
+            m_editor->setFocus();
+            return;
+        }
+    }
 }
 
 void TReportDesigner::updatePreview()

@@ -37,6 +37,8 @@ public:
     // Double-clicking a field of the list writes its expression at the cursor.
     void lstFieldsDblClick(QListWidgetItem *item);
     QListWidget *fieldList() const { return m_fields; }
+    // Puts the cursor on the element of a template object (clicked in the preview).
+    void selectObject(int band, int object);
 
 protected:
     void closeEvent(QCloseEvent *event) override;

@@ -190,10 +190,13 @@ LayoutEngine::BuiltBand LayoutEngine::build(const ReportBand &band)
 {
     BuiltBand built;
     built.height = band.height;
+    const int bandIndex = int(&band - m_tmpl.bands.constData());
     for (const ReportObject &o : band.objects) {
         if (!visible(o))
             continue;
         LaidItem item;
+        item.band = bandIndex;
+        item.object = int(&o - band.objects.constData());
         item.kind = o.kind;
         item.name = o.name;
         item.rect = QRectF(o.x, o.y, o.w, o.h);
@@ -470,6 +473,21 @@ double textHeightMm(const QString &text, double pointSize, bool bold, double wid
     const double widthPt = qMax(1.0, (widthMm - 2 * kTextPaddingMm) / kPtToMm);
     const QRectF r = fm.boundingRect(QRectF(0, 0, widthPt, 1e6), wrap ? Qt::TextWordWrap : 0, text);
     return r.height() * kPtToMm + 2 * kTextPaddingMm;
+}
+
+const LaidItem *ReportDocument::itemAt(int page, const QPointF &mm) const
+{
+    if (page < 0 || page >= pages.size())
+        return nullptr;
+    const QList<LaidItem> &items = pages.at(page).items;
+    for (auto it = items.crbegin(); it != items.crend(); ++it) {
+        const QRectF area = it->kind == ReportObject::Kind::Line
+                                ? QRectF(it->line.p1(), it->line.p2()).normalized().adjusted(-1, -1, 1, 1)
+                                : it->rect;
+        if (area.contains(mm))
+            return &*it;
+    }
+    return nullptr;
 }
 
 QString ReportDocument::dump() const

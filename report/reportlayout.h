@@ -23,6 +23,8 @@ struct LaidItem {
     QString frame;
     bool wrap = false;
     double lineWidth = 0.2;
+    int band = -1;   // where the item comes from in the template: band index,
+    int object = -1; // and object index within that band (the designer finds it by these)
 };
 
 struct ReportPage {
@@ -40,6 +42,8 @@ struct ReportDocument {
 
     // One line per item: page, kind, name, position and text; used by the golden-file tests.
     QString dump() const;
+    // The topmost item of a page at a point (millimetres); null when there is none.
+    const LaidItem *itemAt(int page, const QPointF &mm) const;
 };
 
 struct LayoutOptions {

@@ -11,6 +11,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QPainter>
 #include <QPrintDialog>
 #include <QPrinter>
@@ -88,6 +89,7 @@ TReportPreview::TReportPreview(QWidget *parent)
     m_scroll->setStyleSheet(QStringLiteral("QScrollArea { background: #808890; } QLabel { background: #808890; }"));
 
     m_scroll->viewport()->installEventFilter(this);
+    m_canvas->installEventFilter(this);
     auto *root = new QVBoxLayout(this);
     root->setContentsMargins(6, 6, 6, 6);
     root->addLayout(bar);
@@ -227,7 +229,7 @@ QImage TReportPreview::pageImage() const
     if (m_doc.pages.isEmpty())
         return {};
     // Paper on a grey desk with a thin shadow, as it will come out of the printer.
-    const QImage page = renderPage(m_doc, m_page, effectiveDpi(), true);
+    const QImage page = renderPage(m_doc, m_page, m_shownDpi, true);
     QImage framed(page.size() + QSize(6, 6), QImage::Format_RGB32);
     framed.fill(QColor(0x80, 0x88, 0x90));
     QPainter p(&framed);
@@ -248,6 +250,7 @@ void TReportPreview::refresh()
     m_last->setEnabled(m_page < n - 1);
     m_print->setEnabled(n > 0);
     m_pdf->setEnabled(n > 0);
+    m_shownDpi = effectiveDpi();
     m_canvas->setPixmap(QPixmap::fromImage(pageImage()));
 }
 
@@ -256,6 +259,14 @@ bool TReportPreview::eventFilter(QObject *watched, QEvent *event)
     // Fitted zooms follow the visible area.
     if (watched == m_scroll->viewport() && event->type() == QEvent::Resize && m_zoom <= 0)
         refresh();
+    if (watched == m_canvas && event->type() == QEvent::MouseButtonPress && !m_doc.pages.isEmpty()) {
+        // The page sits centred in the canvas.
+        const QSize pix = m_canvas->pixmap().size();
+        const QPointF origin((m_canvas->width() - pix.width()) / 2.0, (m_canvas->height() - pix.height()) / 2.0);
+        const QPointF mm = (static_cast<QMouseEvent *>(event)->position() - origin) * (25.4 / m_shownDpi);
+        if (const LaidItem *item = m_doc.itemAt(m_page, mm))
+            emit itemClicked(item->band, item->object);
+    }
     return QWidget::eventFilter(watched, event);
 }
 

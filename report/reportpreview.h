@@ -39,6 +39,10 @@ public:
     void btnPdfClick();
     void cbZoomChange(int index);
 
+signals:
+    // The operator clicked an object of the page (template band and object indices).
+    void itemClicked(int band, int object);
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
@@ -49,6 +53,7 @@ private:
     ReportDocument m_doc;
     int m_page = 0;
     double m_zoom = 1.0;
+    double m_shownDpi = 96; // resolution of the page as shown
     QPushButton *m_first;
     QPushButton *m_prior;
     QPushButton *m_next;

@@ -15,6 +15,7 @@
 #include <QFile>
 #include <QImage>
 #include <QListWidget>
+#include <QPlainTextEdit>
 #include <QPrinter>
 #include <QProcess>
 #include <QSqlQuery>
@@ -724,6 +725,13 @@ void TestReport::designerSavesOnlyValidTemplates()
     QVERIFY(designer.load(&error));
     QVERIFY(designer.problem().isEmpty());
     QCOMPARE(designer.preview()->pageCount(), 1);
+    // Clicking an object in the preview finds it in the text.
+    const LaidItem *total = designer.preview()->document().itemAt(0, QPointF(8 + 80 + 25, 7 + 56 + 2 * 5.5 + 3));
+    QVERIFY(total);
+    QCOMPARE(total->name, QString("收款總金額"));
+    designer.selectObject(total->band, total->object);
+    QVERIFY2(designer.findChild<QPlainTextEdit *>()->textCursor().selectedText().contains(R"(name="收款總金額")"),
+             qPrintable(designer.findChild<QPlainTextEdit *>()->textCursor().selectedText()));
 
     ScriptedDialogs dlg;
     designer.setTemplateText(original.left(original.size() / 2));
