@@ -13,6 +13,66 @@ QStringList labelColumns()
     return cols;
 }
 
+static QVariant field(const QVariantMap &row, const char *name)
+{
+    for (auto it = row.cbegin(); it != row.cend(); ++it)
+        if (it.key().compare(QLatin1String(name), Qt::CaseInsensitive) == 0)
+            return it.value();
+    return {};
+}
+
+void LabelList::setValue(int row, const QString &column, const QVariant &value)
+{
+    if (row >= 0 && row < m_rows.size())
+        m_rows[row].insert(column, value);
+}
+
+void LabelList::removeAt(int row)
+{
+    if (row >= 0 && row < m_rows.size())
+        m_rows.removeAt(row);
+}
+
+void LabelList::addMember(const QVariantMap &m)
+{
+    m_rows << QVariantMap{{QStringLiteral("P01"), field(m, "cus_no")},    {QStringLiteral("P02"), field(m, "cus_name")},
+                          {QStringLiteral("P03"), field(m, "cus_att")},   {QStringLiteral("P04"), field(m, "cus_add")},
+                          {QStringLiteral("P06"), field(m, "cus_ename")}, {QStringLiteral("P07"), field(m, "cus_pic")}};
+}
+
+void LabelList::addBill(const QVariantMap &bill, const QVariantMap &member)
+{
+    m_rows << QVariantMap{{QStringLiteral("P01"), field(bill, "stock_ip")},
+                          {QStringLiteral("P02"), field(bill, "stock_name")},
+                          {QStringLiteral("P03"), field(bill, "stock_name")},
+                          {QStringLiteral("P04"), field(member, "cus_add")},
+                          {QStringLiteral("P05"), field(member, "cus_tel1")}};
+}
+
+bool LabelList::addProduct(const QVariantMap &item, const QString &copies)
+{
+    const QString no = field(item, "item_no").toString();
+    for (const QVariantMap &r : std::as_const(m_rows))
+        if (r.value(QStringLiteral("P02")).toString() == no)
+            return false;
+    m_rows << QVariantMap{{QStringLiteral("P00"), QStringLiteral("O")},
+                          {QStringLiteral("P01"), copies},
+                          {QStringLiteral("P02"), no},
+                          {QStringLiteral("P03"), field(item, "item_name")},
+                          {QStringLiteral("P04"), field(item, "item_p0")},
+                          {QStringLiteral("P07"), field(item, "item_pt")},
+                          {QStringLiteral("P08"), field(item, "item_ps")}};
+    return true;
+}
+
+std::shared_ptr<RowListSource> LabelList::source() const
+{
+    auto src = std::make_shared<RowListSource>(labelColumns());
+    for (const QVariantMap &r : m_rows)
+        src->appendRow(r);
+    return src;
+}
+
 std::shared_ptr<RowListSource> expandProductLabels(int blanks, const RowListSource &list, QString *error)
 {
     auto out = std::make_shared<RowListSource>(labelColumns());

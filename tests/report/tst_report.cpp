@@ -586,6 +586,26 @@ void TestReport::productLabelExpansion()
     QCOMPARE(labels->value(5, "P04").toString(), QString("120"));
 
     QVERIFY(expandProductLabels(0, *productList({}), &error)->rowCount() == 0);
+
+    // The dialog's own list: a product picked again keeps its row and its edited count.
+    LabelList picked;
+    QVERIFY(picked.addProduct({{"item_no", "4710088412348"}, {"item_name", "兒童水彩筆組"}, {"item_p0", 350}}, "1"));
+    picked.setValue(0, "P01", "3");
+    QVERIFY(!picked.addProduct({{"ITEM_NO", "4710088412348"}, {"item_name", "兒童水彩筆組"}}, "1"));
+    QVERIFY(picked.addProduct({{"item_no", "4712345678900"}, {"item_name", "素描本"}, {"item_p0", 120}}, "1"));
+    QCOMPARE(picked.rowCount(), 2);
+    QCOMPARE(expandProductLabels(2, *picked.source(), &error)->rowCount(), 6);
+    picked.removeAt(0);
+    QCOMPARE(picked.row(0).value("P03").toString(), QString("素描本"));
+
+    LabelList members;
+    members.addMember({{"cus_no", "M0001"}, {"cus_name", "王小明"}, {"cus_add", "臺北市"}, {"cus_pic", "ming.png"}});
+    members.addBill({{"stock_ip", "M0012"}, {"stock_name", "陳怡君"}}, {{"cus_add", "新北市"}, {"cus_tel1", "02-1"}});
+    members.addBill({{"stock_ip", "M0012"}, {"stock_name", "陳怡君"}}, {{"cus_add", "新北市"}, {"cus_tel1", "02-1"}});
+    QCOMPARE(members.rowCount(), 3); // one label per listed bill
+    QCOMPARE(members.source()->value(0, "P07").toString(), QString("ming.png"));
+    QCOMPARE(members.source()->value(2, "P05").toString(), QString("02-1"));
+    QCOMPARE(members.source()->value(2, "P03").toString(), QString("陳怡君"));
     const auto bad = expandProductLabels(0, *productList({{"2.5", "4710088412348", "x", "1"}}), &error);
     QVERIFY(!bad);
     QVERIFY2(error.contains("2.5") && error.contains("整數"), qPrintable(error));
