@@ -634,6 +634,19 @@ void TestReport::productLabelsReadTheProductRow()
     QVERIFY(texts(noPrice, 0, "定價").isEmpty());
     QVERIFY(texts(noPrice, 0, "特價").isEmpty());
     QCOMPARE(scalar(db, "select count(*) from ptemp1", {}).toInt(), 1);
+
+    // 41 labels on a 4 x 10 sheet: a full sheet filled row by row, then one label on a second one.
+    auto many = std::make_shared<RowListSource>(labelColumns());
+    for (int i = 0; i < 41; ++i)
+        many->appendRow(QVariantMap{{"P02", "4712345678900"}, {"P03", QString("品項%1").arg(i + 1)}});
+    const ReportDocument sheets = layoutReport(t, productLabelData(db, "總公司", many, false), fixedOptions());
+    QCOMPARE(sheets.pages.size(), 2);
+    QCOMPARE(texts(sheets, 0, "品名").size(), 40);
+    QCOMPARE(texts(sheets, 1, "品名"), QStringList({"品項41"}));
+    const LaidItem *second = sheets.itemAt(0, QPointF(8 + 48.5 + 5, 21.5 + 3));
+    QVERIFY(second && second->text == "品項2");
+    const LaidItem *fifth = sheets.itemAt(0, QPointF(8 + 5, 21.5 + 25.4 + 3));
+    QVERIFY(fifth && fifth->text == "品項5");
 }
 
 void TestReport::templateAndPictureConfinement()
