@@ -92,6 +92,7 @@ private:
     Range m_all;
     int m_pageFirstRow = 0;
     int m_currentRow = 0;
+    int m_rowsPlaced = 0; // master rows whose band is on a page: page sums count them
     double m_y = 0;
     double m_bottom = 0;
     bool m_pageEmpty = true;
@@ -281,7 +282,7 @@ void LayoutEngine::newPage()
 {
     m_doc.pages << ReportPage();
     m_y = m_tmpl.page.marginTop;
-    m_pageFirstRow = m_currentRow;
+    m_pageFirstRow = m_rowsPlaced;
     m_pageEmpty = true;
     if (m_doc.pages.size() > 1)
         if (const ReportBand *h = m_tmpl.band(ReportBand::Kind::PageHeader)) {
@@ -296,7 +297,7 @@ void LayoutEngine::finishPage()
     if (!footer)
         return;
     const Range saved = m_scope;
-    m_scope = Range{m_pageFirstRow, qMax(m_pageFirstRow, m_currentRow)};
+    m_scope = Range{m_pageFirstRow, qMax(m_pageFirstRow, m_rowsPlaced)};
     placeAt(build(*footer), m_tmpl.page.marginLeft,
             m_doc.pageSize.height() - m_tmpl.page.marginBottom - footer->height);
     m_scope = saved;
@@ -388,6 +389,7 @@ void LayoutEngine::runList(int rows)
         }
         m_scope = m_all;
         place(master);
+        m_rowsPlaced = i + 1;
         for (const ReportBand *d : m_tmpl.bandsOf(ReportBand::Kind::Detail)) {
             const auto detail = source(d->dataset);
             const int n = detail ? detail->rowCount() : 0;
@@ -396,8 +398,6 @@ void LayoutEngine::runList(int rows)
                 place(*d);
             }
         }
-        // Only advance the page's row count once the row is fully placed, for page sums.
-        m_currentRow = i + 1;
         if (src)
             for (int l = int(levels.size()) - 1; l >= 0; --l)
                 if (i == rows - 1 || breaks(i, i + 1, l)) {

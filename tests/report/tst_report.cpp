@@ -568,6 +568,21 @@ void TestReport::pageFooterAndGroupHeadingKeepTogether()
     // The page footer adds up the rows printed on its own page.
     QCOMPARE(texts(doc, 0, "pagesum"), QStringList({"1/2:7"}));
     QCOMPARE(texts(doc, 1, "pagesum"), QStringList({"2/2:24"}));
+
+    // A row whose detail lines run over onto the next page counts on the page that shows its row.
+    QVERIFY(t.parse(R"(<report><page paper="Custom" width="100" height="40" margin-top="0" margin-bottom="0"/>
+        <band type="master" dataset="d" height="10"><text name="row">[d."v"]</text></band>
+        <band type="detail" dataset="e" height="10"><text name="line">[e."x"]</text></band>
+        <band type="pagefooter" height="10"><text name="pagesum">[SUM(d."v")]</text></band></report>)",
+                    &error));
+    ReportData withLines;
+    withLines.addDataset("d", rows({"v"}, {{5}, {7}}));
+    withLines.addDataset("e", rows({"x"}, {{"a"}, {"b"}, {"c"}}));
+    const ReportDocument spill = layoutReport(t, withLines, fixedOptions());
+    QCOMPARE(spill.pages.size(), 3);
+    QCOMPARE(texts(spill, 0, "pagesum"), QStringList({"5"}));
+    QCOMPARE(texts(spill, 1, "pagesum"), QStringList({"7"}));
+    QCOMPARE(texts(spill, 2, "pagesum"), QStringList({"0"}));
 }
 
 void TestReport::productLabelExpansion()
