@@ -327,9 +327,8 @@ void LayoutEngine::runLabels(int rows)
         const int slot = i % perPage;
         if (slot == 0)
             m_doc.pages << ReportPage();
-        const double x = m_tmpl.page.marginLeft + (slot % l.columns) * (l.width + l.gapX);
-        const double y = m_tmpl.page.marginTop + (slot / l.columns) * (l.height + l.gapY);
-        placeAt(build(cell), x, y);
+        const QPointF at = m_doc.labelCells.at(slot).topLeft();
+        placeAt(build(cell), at.x(), at.y());
     }
     if (m_doc.pages.isEmpty())
         m_doc.pages << ReportPage();
