@@ -133,6 +133,7 @@ void Dataset::open(const QString &sql, const QVariantList &values)
 
 void Dataset::close()
 {
+    emit aboutToReset();
     m_cells.clear();
     m_status.clear();
     m_original.clear();
@@ -377,6 +378,7 @@ void Dataset::newRow(int at)
     for (const auto &[field, make] : m_defaults)
         m_buffer[size_t(field)] = make();
     m_bufferModified = false;
+    emit rowAboutToBeInserted(at);
     m_view.insert(m_view.begin() + at, r);
     m_cursor = at;
     emit rowInserted(at);
@@ -434,6 +436,7 @@ void Dataset::cancel()
     m_buffer.clear();
     m_bufferModified = false;
     const int at = m_cursor;
+    emit rowAboutToBeRemoved(at);
     m_view.erase(m_view.begin() + at);
     m_state = State::Browse;
     emit rowRemoved(at);
@@ -455,6 +458,7 @@ void Dataset::deleteRecord()
     const int r = m_view[size_t(m_cursor)];
     m_status[size_t(r)] = m_status[size_t(r)] == RowStatus::Inserted ? RowStatus::Discarded : RowStatus::Deleted;
     const int at = m_cursor;
+    emit rowAboutToBeRemoved(at);
     m_view.erase(m_view.begin() + at);
     emit rowRemoved(at);
     setCursor(std::min(at, recordCount() - 1), false);
@@ -585,6 +589,7 @@ void Dataset::applySort()
 
 void Dataset::rebuildView(int keepStorageRow)
 {
+    emit aboutToReset();
     m_view.clear();
     m_view.reserve(m_status.size());
     for (int r = 0; r < storageRowCount(); ++r) {

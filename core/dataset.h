@@ -138,8 +138,11 @@ signals:
     void afterScroll();
     void stateChanged();
     // The rows shown changed as a whole (open, sort, filter, refresh, cancelUpdates).
+    void aboutToReset();
     void rowsReset();
+    void rowAboutToBeInserted(int row);
     void rowInserted(int row);
+    void rowAboutToBeRemoved(int row);
     void rowRemoved(int row);
     void rowChanged(int row);
 
