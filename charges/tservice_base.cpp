@@ -17,15 +17,6 @@ namespace {
 const char *const kRows = "select * from service_list where comp = ?";
 const int kGridLeft = 22;
 
-GridColumn gridColumn(const char *field, const char *caption, int width)
-{
-    GridColumn c;
-    c.field = QLatin1String(field);
-    c.caption = QString::fromUtf8(caption);
-    c.width = width;
-    return c;
-}
-
 } // namespace
 
 Tservice_base::Tservice_base(QWidget *parent)
@@ -55,9 +46,9 @@ void Tservice_base::FormCreate()
     openRows(QString());
     serlistQuery->setFieldDefault(QStringLiteral("comp"), [] { return QVariant(session().company); });
     serlistQuery->setFieldDefault(QStringLiteral("item_p"), QVariant(0));
-    TfrmColorDBGrid1->setDataset(
-        serlistQuery,
-        {gridColumn("item_cat", "類別", 151), gridColumn("item_name", "項目", 427), gridColumn("item_p", "金額", -1)});
+    TfrmColorDBGrid1->setDataset(serlistQuery, {{QStringLiteral("item_cat"), QStringLiteral("類別"), 151},
+                                                {QStringLiteral("item_name"), QStringLiteral("項目"), 427},
+                                                {QStringLiteral("item_p"), QStringLiteral("金額")}});
     TfrmColorDBGrid1->setReadOnly(false);
     connect(serlistQuery, &Dataset::afterScroll, this, &Tbase::CheckBtnState);
     connect(serlistQuery, &Dataset::stateChanged, this, &Tbase::CheckBtnState);
@@ -82,6 +73,8 @@ void Tservice_base::openRows(const QString &search)
         sql += QStringLiteral(" and (item_name like ?%1 or item_cat like ?%1)").arg(QLatin1String(kLikeEscape));
         values << likeContains(search) << likeContains(search);
     }
+    // In their position order, so that the numbers a save writes stay as the operator sees them.
+    sql += QStringLiteral(" order by sn, rid");
     try {
         serlistQuery->open(sql, values);
     } catch (const DbError &e) {

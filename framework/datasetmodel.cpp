@@ -10,10 +10,7 @@ namespace {
 
 GridColumn plainColumn(const QString &field)
 {
-    GridColumn c;
-    c.field = field;
-    c.caption = field;
-    return c;
+    return GridColumn(field, field);
 }
 
 } // namespace

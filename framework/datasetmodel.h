@@ -10,6 +10,14 @@ namespace orl {
 
 // One column of a grid: the field it shows, its title and how it is laid out.
 struct GridColumn {
+    GridColumn() = default;
+    GridColumn(const QString &field, const QString &caption, int width = -1)
+        : field(field)
+        , caption(caption)
+        , width(width)
+    {
+    }
+
     QString field;
     QString caption;
     int width = -1;                         // pixels; -1 leaves the grid's default
