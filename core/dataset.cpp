@@ -581,6 +581,32 @@ void Dataset::applySort()
     }
     const int f = m_sortField;
     const bool asc = m_sortAscending;
+    // Texts are sorted through compact keys: the rows' cells lie far apart, the keys side by side.
+    const bool allText = std::all_of(m_view.begin(), m_view.end(), [this, f](int r) {
+        const QVariant &v = m_cells[cellIndex(r, f)];
+        return v.isNull() || v.typeId() == QMetaType::QString;
+    });
+    if (allText) {
+        struct Key {
+            QStringView text;
+            bool null;
+            int row;
+        };
+        std::vector<Key> keys;
+        keys.reserve(m_view.size());
+        for (int r : m_view) {
+            const QVariant &v = m_cells[cellIndex(r, f)];
+            keys.push_back({v.isNull() ? QStringView() : QStringView(*static_cast<const QString *>(v.constData())),
+                            v.isNull(), r});
+        }
+        std::stable_sort(keys.begin(), keys.end(), [asc](const Key &a, const Key &b) {
+            const int c = a.null || b.null ? int(b.null) - int(a.null) : a.text.compare(b.text);
+            return asc ? c < 0 : c > 0;
+        });
+        for (size_t i = 0; i < keys.size(); ++i)
+            m_view[i] = keys[i].row;
+        return;
+    }
     std::stable_sort(m_view.begin(), m_view.end(), [this, f, asc](int a, int b) {
         const int c = compareValues(m_cells[cellIndex(a, f)], m_cells[cellIndex(b, f)]);
         return asc ? c < 0 : c > 0;
