@@ -93,6 +93,10 @@ void Tbase::installKeyPreview(QWidget *widget)
 
 bool Tbase::eventFilter(QObject *watched, QEvent *event)
 {
+    // Controls made later (a grid's cell editor) get the keyboard preview too.
+    if (event->type() == QEvent::ChildAdded)
+        if (QObject *child = static_cast<QChildEvent *>(event)->child(); child && child->isWidgetType())
+            installKeyPreview(static_cast<QWidget *>(child));
     if (event->type() == QEvent::KeyPress && watched->isWidgetType() &&
         static_cast<QWidget *>(watched)->window() == window()) {
         auto *key = static_cast<QKeyEvent *>(event);

@@ -29,6 +29,7 @@ private slots:
     void searchByItemOrCategory();
     void rightsDriveButtons();
     void tooLongItemIsRefused();
+    void altSavesWhileTypingInCell();
     void registeredForTheLauncher();
     void screenshot();
 
@@ -250,6 +251,25 @@ void TestServiceBase::tooLongItemIsRefused()
     QCOMPARE(m->index(0, 1).data().toString(), QString("鋼琴個別課"));
     QVERIFY(!m->setData(m->index(0, 2), "一千"));
     QVERIFY(dlg.lastText().contains("金額"));
+}
+
+void TestServiceBase::altSavesWhileTypingInCell()
+{
+    ORL_FRESH_DB(fresh);
+    seed();
+    Tservice_base w;
+    w.show();
+    QTableView *grid = w.TfrmColorDBGrid1->DBGrid1;
+    const QModelIndex cell = grid->model()->index(1, 2);
+    grid->setCurrentIndex(cell);
+    grid->edit(cell);
+    auto *editor = qobject_cast<QLineEdit *>(grid->indexWidget(cell));
+    QVERIFY(editor);
+    editor->selectAll();
+    QTest::keyClicks(editor, "420");
+    QTest::keyClick(editor, Qt::Key_S, Qt::AltModifier);
+    QCOMPARE(stored("select item_p from service_list where item_name = '樂理課本'"), QStringList{"420"});
+    QCOMPARE(w.serlistQuery->state(), Dataset::State::Browse);
 }
 
 void TestServiceBase::registeredForTheLauncher()
