@@ -173,8 +173,8 @@ void TfrmColorDBGrid::setDataset(Dataset *dataset, std::vector<GridColumn> colum
             DBGrid1->setColumnWidth(c, cols[size_t(c)].width);
         DBGrid1->setColumnHidden(c, !cols[size_t(c)].visible);
     }
-    connect(dataset, &Dataset::afterScroll, this, &TfrmColorDBGrid::syncFromDataset);
-    connect(dataset, &Dataset::rowsReset, this, &TfrmColorDBGrid::syncFromDataset);
+    connect(dataset, &Dataset::afterScroll, this, &TfrmColorDBGrid::syncFromDataset, Qt::UniqueConnection);
+    connect(dataset, &Dataset::rowsReset, this, &TfrmColorDBGrid::syncFromDataset, Qt::UniqueConnection);
     connect(DBGrid1->selectionModel(), &QItemSelectionModel::currentChanged, this,
             [this](const QModelIndex &now, const QModelIndex &before) {
                 if (m_syncing || !m_dataset || !now.isValid())

@@ -30,6 +30,7 @@ private slots:
     void badDateGivesNoNumber();
     void hundredthDocumentRefused();
     void clashRenumbersHeaderAndLines();
+    void uniqueClashRetriesFromSavepoint();
 
 private:
     static void addMember(const QSqlDatabase &db, const QString &comp, const QString &no, const QString &name)
@@ -423,6 +424,45 @@ void TestDataset::clashRenumbersHeaderAndLines()
     header.setValue("ser_no", calnonum(db, rule, "總公司", "2024/03/05"));
     QVERIFY(!applyNumbered(rule, "總公司", header, {&lines}));
     QCOMPARE(header.text("ser_no"), QString("R24030503"));
+}
+
+void TestDataset::uniqueClashRetriesFromSavepoint()
+{
+    ORL_FRESH_DB(fresh);
+    QSqlDatabase db = fresh->db();
+    exec(db, "insert into service_m (comp, ser_no) values ('總公司', 'R24030501')");
+    Dataset lines(db, "service_item");
+    Dataset header(db, "service_m");
+    lines.open("select * from service_item where comp = ?", {"總公司"});
+    header.open("select * from service_m where comp = ?", {"總公司"});
+    lines.append();
+    lines.setValue("comp", "總公司");
+    lines.setValue("ser_no", "R24030501");
+    header.append();
+    header.setValue("comp", "總公司");
+    header.setValue("ser_no", "R24030501");
+
+    // The lines are written first here, so the clash on the header undoes a written line.
+    int clashes = 0;
+    Dataset::ApplyHooks hooks;
+    hooks.onUniqueClash = [&](const DbError &) {
+        ++clashes;
+        header.setStoredValue(header.storageRowAt(header.recNo()), header.fieldIndex("ser_no"), "R24030502");
+        return true;
+    };
+    Dataset::applyUpdates({&lines, &header}, hooks);
+    QCOMPARE(clashes, 1);
+    QCOMPARE(count(db, "select count(*) from service_item"), 1);
+    QCOMPARE(count(db, "select count(*) from service_m where ser_no = 'R24030502'"), 1);
+    QVERIFY(!header.hasPendingUpdates() && !lines.hasPendingUpdates());
+
+    // A clash the hook can't mend fails the whole save.
+    header.append();
+    header.setValue("comp", "總公司");
+    header.setValue("ser_no", "R24030501");
+    hooks.onUniqueClash = [](const DbError &) { return false; };
+    QVERIFY_THROWS_EXCEPTION(DbError, Dataset::applyUpdates({&header}, hooks));
+    QVERIFY(header.hasPendingUpdates());
 }
 
 QTEST_GUILESS_MAIN(TestDataset)

@@ -4,6 +4,7 @@
 #include "framework/dbwidgets.h"
 #include "framework/desktop.h"
 #include "framework/dialogs.h"
+#include "framework/docsave.h"
 #include "framework/frmcolordbgrid.h"
 #include "framework/gridexport.h"
 #include "framework/tbase.h"
@@ -137,6 +138,8 @@ private slots:
     void xlsxExport();
     void dataBoundBoxes();
     void calendarWritesPickedDay();
+    void savedDocumentRenumbered_data();
+    void savedDocumentRenumbered();
 
 private:
     static void fillItems(const QSqlDatabase &db)
@@ -376,78 +379,75 @@ void TestFramework::searchFromStart()
     QCOMPARE(ds.text("item_name"), QString("Piano"));
 }
 
+namespace {
+
+// The charge items in a grid, exports going to the test's folder and the files opened recorded.
+struct ExportFixture {
+    explicit ExportFixture(const QSqlDatabase &db, const QString &folder, std::vector<GridColumn> columns)
+        : ds(db, "service_list")
+    {
+        QDir::setCurrent(folder);
+        ds.open("select * from service_list order by sn");
+        grid.setDataset(&ds, std::move(columns));
+        setFileOpener([this](const QString &p) {
+            opened << p;
+            return true;
+        });
+    }
+    ~ExportFixture() { setFileOpener(nullptr); }
+
+    Dataset ds;
+    TfrmColorDBGrid grid;
+    QStringList opened;
+    ScriptedDialogs dlg;
+};
+
+} // namespace
+
 void TestFramework::csvExport()
 {
     ORL_FRESH_DB(fresh);
     fillItems(fresh->db());
-    QDir::setCurrent(fresh->folder());
-    Dataset ds(fresh->db(), "service_list");
-    ds.open("select * from service_list order by sn");
-    TfrmColorDBGrid grid;
-    grid.setDataset(
-        &ds, {{"item_cat", "類別", 151}, {"sn", "序號", 40}, {"item_name", "項目", 427}, {"item_p", "金額", -1}});
-    grid.setColumnHidden(1, true);
-    grid.DBGrid1->horizontalHeader()->moveSection(3, 0); // the operator dragged 金額 to the front
-    QStringList opened;
-    setFileOpener([&](const QString &p) {
-        opened << p;
-        return true;
-    });
-    ScriptedDialogs dlg;
-    grid.N1Click();
-    setFileOpener(nullptr);
+    ExportFixture f(fresh->db(), fresh->folder(),
+                    {{"item_cat", "類別", 151}, {"sn", "序號", 40}, {"item_name", "項目", 427}, {"item_p", "金額"}});
+    f.grid.setColumnHidden(1, true);
+    f.grid.DBGrid1->horizontalHeader()->moveSection(3, 0); // the operator dragged 金額 to the front
+    f.grid.N1Click();
 
-    QCOMPARE(opened, QStringList{grid.csvPath()});
-    QVERIFY(grid.csvPath().startsWith(QDir(fresh->folder()).filePath("temp")));
-    QFile f(grid.csvPath());
-    QVERIFY(f.open(QIODevice::ReadOnly));
-    const QString text = QString::fromUtf8(f.readAll());
-    QCOMPARE(text, QString("\uFEFF金額,類別,項目,\r\n800,課程,Piano,\r\n0,教材,英文 初級,\r\n1200,課程,數學,\r\n"));
-    QVERIFY(dlg.shown().empty());
+    QCOMPARE(f.opened, QStringList{f.grid.csvPath()});
+    QVERIFY(f.grid.csvPath().startsWith(QDir(fresh->folder()).filePath("temp")));
+    QFile file(f.grid.csvPath());
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(file.readAll()),
+             QString("\uFEFF金額,類別,項目,\r\n800,課程,Piano,\r\n0,教材,英文 初級,\r\n1200,課程,數學,\r\n"));
+    QVERIFY(f.dlg.shown().empty());
 }
 
 void TestFramework::xlsxExport()
 {
     ORL_FRESH_DB(fresh);
     fillItems(fresh->db());
-    QDir::setCurrent(fresh->folder());
-    Dataset ds(fresh->db(), "service_list");
-    ds.open("select * from service_list order by sn");
-    TfrmColorDBGrid grid;
-    grid.setDataset(
-        &ds, {{"sn", "序號", 40}, {"item_name", "項目", 427}, {"item_cat", "類別", 151}, {"item_p", "金額", -1}});
-    grid.setColumnHidden(2, true);
-    QStringList opened;
-    setFileOpener([&](const QString &p) {
-        opened << p;
-        return true;
-    });
-    ScriptedDialogs dlg;
-    grid.EXCEL1Click();
-    setFileOpener(nullptr);
+    ExportFixture f(fresh->db(), fresh->folder(),
+                    {{"sn", "序號", 40}, {"item_name", "項目", 427}, {"item_cat", "類別", 151}, {"item_p", "金額"}});
+    f.grid.setColumnHidden(2, true);
+    f.grid.EXCEL1Click();
 
-    QCOMPARE(dlg.shown().size(), size_t(1));
-    QCOMPARE(dlg.shown()[0].title, QString("資料輸出發送"));
-    QCOMPARE(dlg.lastText(), QString("轉檔完成!"));
-    QCOMPARE(opened, QStringList{grid.xlsxPath()});
+    QCOMPARE(f.dlg.shown().size(), size_t(1));
+    QCOMPARE(f.dlg.shown()[0].title, QString("資料輸出發送"));
+    QCOMPARE(f.dlg.lastText(), QString("轉檔完成!"));
+    QCOMPARE(f.opened, QStringList{f.grid.xlsxPath()});
     // Left-aligned numbers stay text with their zeros; amounts are numbers.
-    QCOMPARE(xlsxCells(grid.xlsxPath()),
+    QCOMPARE(xlsxCells(f.grid.xlsxPath()),
              (QStringList{"A1=序號", "B1=項目", "C1=金額", "A2=002", "B2=Piano", "C2#800", "A3=007", "B3=英文, 初級",
                           "C3#0", "A4=010", "B4=數學", "C4#1200"}));
 
-    // A folder that can't be written is reported, and nothing is opened.
-    const QString blocked = QDir(fresh->folder()).filePath("temp/outfile.xlsx");
-    QFile::remove(blocked);
-    QDir().mkpath(blocked);
-    opened.clear();
-    setFileOpener([&](const QString &p) {
-        opened << p;
-        return true;
-    });
-    grid.EXCEL1Click();
-    setFileOpener(nullptr);
-    QVERIFY(opened.isEmpty());
-    QCOMPARE(dlg.shown().back().icon, MsgIcon::Error);
+    // A file that can't be written is reported, and nothing is opened.
+    QFile::remove(f.grid.xlsxPath());
+    QDir().mkpath(f.grid.xlsxPath());
+    f.opened.clear();
+    f.grid.EXCEL1Click();
+    QVERIFY(f.opened.isEmpty());
+    QCOMPARE(f.dlg.shown().back().icon, MsgIcon::Error);
 }
 
 void TestFramework::dataBoundBoxes()
@@ -500,6 +500,51 @@ void TestFramework::calendarWritesPickedDay()
     QVERIFY(!cal.isVisible());
     QCOMPARE(picked.count(), 1);
     QCOMPARE(picked.at(0).at(1).toString(), QString("2024/03/05"));
+}
+
+void TestFramework::savedDocumentRenumbered_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<bool>("told");
+    QTest::newRow("charge documents tell") << int(DocumentKind::Charge) << true;
+    QTest::newRow("receipts renumber silently") << int(DocumentKind::Receipt) << false;
+}
+
+void TestFramework::savedDocumentRenumbered()
+{
+    QFETCH(int, kind);
+    QFETCH(bool, told);
+    ORL_FRESH_DB(fresh);
+    session().company = "總公司";
+    const NumberingRule &rule = numberingRule(DocumentKind(kind));
+    Dataset header(fresh->db(), rule.table);
+    header.open(QStringLiteral("select * from %1 where comp = ?").arg(rule.table), {"總公司"});
+    header.append();
+    header.setValue("comp", "總公司");
+    header.setValue(rule.dateColumn, "2024/01/15");
+    QVERIFY(proposeNumber(nullptr, rule, header));
+    const QString stem = dayStem(rule, "2024/01/15");
+    QCOMPARE(header.text(rule.numberColumn), stem + "01");
+    // Another operator saves that number first.
+    exec(fresh->db(), QStringLiteral("insert into %1 (comp, %2) values (?, ?)").arg(rule.table, rule.numberColumn),
+         {"總公司", stem + "01"});
+
+    ScriptedDialogs dlg;
+    QVERIFY(saveDocument(nullptr, rule, header, {}));
+    QCOMPARE(header.text(rule.numberColumn), stem + "02");
+    QCOMPARE(dlg.shown().size(), size_t(told ? 1 : 0));
+    if (told) {
+        QCOMPARE(dlg.shown()[0].title, QString("警告"));
+        QCOMPARE(dlg.lastText(), QString("單號重複自動續編!"));
+        QCOMPARE(dlg.shown()[0].icon, MsgIcon::Question);
+    }
+
+    // A date that can't be numbered is reported and sets nothing.
+    header.append();
+    header.setValue(rule.dateColumn, "2024/02/30");
+    QVERIFY(!proposeNumber(nullptr, rule, header));
+    QCOMPARE(dlg.shown().back().title, QString("資料錯誤"));
+    QVERIFY(header.text(rule.numberColumn).isEmpty());
 }
 
 QTEST_MAIN(TestFramework)
