@@ -299,6 +299,15 @@ void TestServiceBase::screenshot()
     w.serlistQuery->moveTo(2);
     QTest::qWait(50);
     QVERIFY(w.grab().save(folder + "/service_base.png"));
+    w.toolbarsbinsertClick();
+    type(w, 5, 0, "教材");
+    QTableView *grid = w.TfrmColorDBGrid1->DBGrid1;
+    grid->setCurrentIndex(grid->model()->index(5, 1));
+    grid->edit(grid->currentIndex());
+    if (auto *editor = qobject_cast<QLineEdit *>(grid->indexWidget(grid->currentIndex())))
+        editor->setText("調音器");
+    QTest::qWait(50);
+    QVERIFY(w.grab().save(folder + "/service_base_insert.png"));
 }
 
 QTEST_MAIN(TestServiceBase)

@@ -7,6 +7,7 @@
 #include "framework/docsave.h"
 #include "framework/frmcolordbgrid.h"
 #include "framework/gridexport.h"
+#include "framework/moduleregistry.h"
 #include "framework/tbase.h"
 #include "support/testdb.h"
 
@@ -14,6 +15,8 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QToolButton>
 #include <QVBoxLayout>
 #include <QXmlStreamReader>
@@ -131,6 +134,8 @@ private slots:
     void altKeys();
     void enterAndHomeMoveFocus();
     void leaveAsksWhileEditing();
+    void doubleClickMaximisesAndHomeFindsLauncher();
+    void phrasePickerAppends();
 
     void gridFollowsDatasetAndKeys();
     void searchFromStart();
@@ -312,6 +317,55 @@ void TestFramework::leaveAsksWhileEditing()
     dlg.answerYes();
     w->toolbarsbexitClick();
     QTRY_VERIFY(alive.isNull());
+}
+
+void TestFramework::doubleClickMaximisesAndHomeFindsLauncher()
+{
+    ORL_FRESH_DB(fresh);
+    Dataset ds(fresh->db(), "service_list");
+    ds.open("select * from service_list");
+    QMdiArea area;
+    area.resize(1000, 700);
+    auto *launcher = new QWidget;
+    launcher->setObjectName("flowimage");
+    QMdiSubWindow *flow = area.addSubWindow(launcher);
+    auto *w = new ProbeWindow(&ds);
+    QMdiSubWindow *frame = area.addSubWindow(w);
+    area.show();
+    flow->show();
+    frame->show();
+    area.setActiveSubWindow(frame);
+
+    w->FormDblClick();
+    QVERIFY(frame->isMaximized());
+    w->FormDblClick();
+    QVERIFY(!frame->isMaximized());
+
+    w->toolbar->SpeedButton1->click();
+    QCOMPARE(area.activeSubWindow(), flow);
+}
+
+void TestFramework::phrasePickerAppends()
+{
+    ORL_FRESH_DB(fresh);
+    fillItems(fresh->db());
+    Dataset ds(fresh->db(), "service_list");
+    ds.open("select * from service_list order by sn");
+    auto *w = new ProbeWindow(&ds);
+    std::unique_ptr<ProbeWindow> owner(w);
+    auto *box = new DBEdit(w->body);
+    box->setDataSource(&ds, "item_name");
+    w->FormCreate();
+
+    QTest::mouseDClick(box, Qt::LeftButton); // no phrase picker yet: nothing happens
+    QCOMPARE(ds.state(), Dataset::State::Browse);
+
+    setPhrasePicker([](QWidget *) { return std::optional<QString>(QStringLiteral("（暫停）")); });
+    QTest::mouseDClick(box, Qt::LeftButton);
+    setPhrasePicker(nullptr);
+    QCOMPARE(ds.state(), Dataset::State::Edit);
+    QCOMPARE(ds.text("item_name"), QString("Piano（暫停）"));
+    QCOMPARE(box->text(), QString("Piano（暫停）"));
 }
 
 void TestFramework::gridFollowsDatasetAndKeys()
