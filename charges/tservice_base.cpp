@@ -50,6 +50,9 @@ void Tservice_base::FormCreate()
                                                 {QStringLiteral("item_name"), QStringLiteral("項目"), 427},
                                                 {QStringLiteral("item_p"), QStringLiteral("金額")}});
     TfrmColorDBGrid1->setReadOnly(false);
+    // The list is short and kept in an order of the operator's choosing, so sorting is offered.
+    TfrmColorDBGrid1->N2->setVisible(true);
+    TfrmColorDBGrid1->N3->setVisible(true);
     connect(serlistQuery, &Dataset::afterScroll, this, &Tbase::CheckBtnState);
     connect(serlistQuery, &Dataset::stateChanged, this, &Tbase::CheckBtnState);
     loadCategories();

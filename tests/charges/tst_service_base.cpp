@@ -2,10 +2,12 @@
 #include "charges/tservice_base.h"
 #include "core/referencedata.h"
 #include "core/sqldialect.h"
+#include "framework/desktop.h"
 #include "framework/dialogs.h"
 #include "framework/moduleregistry.h"
 #include "support/testdb.h"
 
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QToolButton>
@@ -29,6 +31,7 @@ private slots:
     void searchByItemOrCategory();
     void rightsDriveButtons();
     void tooLongItemIsRefused();
+    void sortSaveAndExport();
     void altSavesWhileTypingInCell();
     void registeredForTheLauncher();
     void screenshot();
@@ -251,6 +254,35 @@ void TestServiceBase::tooLongItemIsRefused()
     QCOMPARE(m->index(0, 1).data().toString(), QString("鋼琴個別課"));
     QVERIFY(!m->setData(m->index(0, 2), "一千"));
     QVERIFY(dlg.lastText().contains("金額"));
+}
+
+void TestServiceBase::sortSaveAndExport()
+{
+    ORL_FRESH_DB(fresh);
+    seed();
+    QDir::setCurrent(fresh->folder());
+    Tservice_base w;
+    ScriptedDialogs dlg;
+    QVERIFY(w.TfrmColorDBGrid1->N3->isVisible());
+    w.TfrmColorDBGrid1->setFocusedColumn(2);
+    w.TfrmColorDBGrid1->N3Click();
+    w.toolbarsbpostClick(); // the positions follow the order shown
+    QCOMPARE(stored("select item_name, sn from service_list where comp = '總公司' order by sn"),
+             (QStringList{"鋼琴個別課|01", "小提琴團體班|02", "樂理課本|03"}));
+
+    QStringList opened;
+    setFileOpener([&](const QString &p) {
+        opened << p;
+        return true;
+    });
+    w.TfrmColorDBGrid1->N1Click();
+    setFileOpener(nullptr);
+    QCOMPARE(opened, QStringList{TfrmColorDBGrid::csvPath()});
+    QFile f(TfrmColorDBGrid::csvPath());
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(f.readAll()).split("\r\n"),
+             (QStringList{"\uFEFF類別,項目,金額,", "課程,鋼琴個別課,1200,", "課程,小提琴團體班,800,",
+                          "教材,樂理課本,350,", ""}));
 }
 
 void TestServiceBase::altSavesWhileTypingInCell()
