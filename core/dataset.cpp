@@ -123,7 +123,7 @@ void Dataset::open(const QString &sql, const QVariantList &values)
             m_cells.push_back(q.value(i));
         m_status.push_back(RowStatus::Unchanged);
     }
-    m_sortSpec.clear();
+    m_sortText.clear();
     m_sortField = -1;
     m_state = State::Browse;
     m_cursor = -1;
@@ -148,10 +148,10 @@ void Dataset::close()
 void Dataset::refresh()
 {
     const QVariant rid = rowId();
-    const QString sortSpec = m_sortSpec;
+    const QString sortText = m_sortText;
     open(m_sql, m_values);
-    if (!sortSpec.isEmpty())
-        setSort(sortSpec);
+    if (!sortText.isEmpty())
+        setSort(sortText);
     if (rid.isValid() && m_ridField >= 0)
         locate(QLatin1String(kRowIdColumn), rid);
 }
@@ -540,9 +540,9 @@ void Dataset::setStoredValue(int storageRow, int field, const QVariant &value)
         emit rowChanged(int(it - m_view.begin()));
 }
 
-void Dataset::setSort(const QString &spec)
+void Dataset::setSort(const QString &order)
 {
-    const QStringList parts = spec.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
+    const QStringList parts = order.simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
     if (parts.isEmpty()) {
         setSort(QString(), true);
         return;
@@ -552,7 +552,7 @@ void Dataset::setSort(const QString &spec)
         ascending = false;
     else if (parts.size() > 2 ||
              (parts.size() == 2 && parts[1].compare(QLatin1String("ASC"), Qt::CaseInsensitive) != 0))
-        throw FieldError(QStringLiteral("排序方式「%1」不正確。").arg(spec));
+        throw FieldError(QStringLiteral("排序方式「%1」不正確。").arg(order));
     setSort(parts[0], ascending);
 }
 
@@ -562,7 +562,7 @@ void Dataset::setSort(const QString &field, bool ascending)
     leaveRow();
     m_sortField = f;
     m_sortAscending = ascending;
-    m_sortSpec = f < 0 ? QString() : field + (ascending ? QStringLiteral(" ASC") : QStringLiteral(" DESC"));
+    m_sortText = f < 0 ? QString() : field + (ascending ? QStringLiteral(" ASC") : QStringLiteral(" DESC"));
     rebuildView(m_cursor >= 0 ? m_view[size_t(m_cursor)] : -1);
 }
 

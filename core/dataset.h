@@ -118,9 +118,9 @@ public:
 
     // Client-side order of the loaded rows; "field ASC" or "field DESC", fields must be of this query.
     // Throws FieldError for a field the query doesn't have.
-    void setSort(const QString &spec);
+    void setSort(const QString &order);
     void setSort(const QString &field, bool ascending);
-    QString sort() const { return m_sortSpec; }
+    QString sort() const { return m_sortText; }
     void setFilter(Filter filter);
     void clearFilter() { setFilter(nullptr); }
     // Moves to the first visible row whose field matches; false (and no move) when none does.
@@ -187,7 +187,7 @@ private:
     bool m_bufferModified = false;
 
     std::vector<std::pair<int, std::function<QVariant()>>> m_defaults;
-    QString m_sortSpec;
+    QString m_sortText;
     int m_sortField = -1;
     bool m_sortAscending = true;
     Filter m_filter;
