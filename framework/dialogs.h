@@ -69,7 +69,7 @@ public:
         MsgIcon icon = MsgIcon::None;
     };
 
-    ScriptedDialogs();  // installs itself
+    ScriptedDialogs();           // installs itself
     ~ScriptedDialogs() override; // restores the on-screen service
 
     void answerYes() { m_answers.push_back(true); }

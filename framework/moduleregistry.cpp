@@ -37,4 +37,31 @@ QStringList ModuleRegistry::names() const
     return out;
 }
 
+namespace {
+
+FavouriteHandler s_favourite;
+PhrasePicker s_phrase;
+
+} // namespace
+
+void setFavouriteHandler(FavouriteHandler handler)
+{
+    s_favourite = std::move(handler);
+}
+
+const FavouriteHandler &favouriteHandler()
+{
+    return s_favourite;
+}
+
+void setPhrasePicker(PhrasePicker picker)
+{
+    s_phrase = std::move(picker);
+}
+
+const PhrasePicker &phrasePicker()
+{
+    return s_phrase;
+}
+
 } // namespace orl

@@ -4,6 +4,7 @@
 #include <QStringList>
 #include <functional>
 #include <map>
+#include <optional>
 
 class QWidget;
 
@@ -35,5 +36,15 @@ inline ModuleRegistry &modules()
 {
     return ModuleRegistry::instance();
 }
+
+// What the main window offers module windows: adding a module to the favourites, and the
+// common-phrase picker of data-bound boxes. Unset until the main window provides them.
+using FavouriteHandler = std::function<void(const QString &windowName)>;
+void setFavouriteHandler(FavouriteHandler handler);
+const FavouriteHandler &favouriteHandler();
+
+using PhrasePicker = std::function<std::optional<QString>(QWidget *parent)>;
+void setPhrasePicker(PhrasePicker picker);
+const PhrasePicker &phrasePicker();
 
 } // namespace orl

@@ -1,3 +1,4 @@
+#include "charges/charges.h"
 #include "core/datamodule.h"
 #include "framework/dialogs.h"
 #include "shell/frmsetup.h"
@@ -58,6 +59,7 @@ int main(int argc, char *argv[])
     }
 
     // Module folders register their windows here, before the menu is built.
+    orl::registerChargesModules();
 
     orl::TMainForm mainForm(&dataModule);
     QSettings registry(QStringLiteral("ftxjvtaa"), QStringLiteral("kavro"));

@@ -1,0 +1,14 @@
+#include "charges.h"
+
+#include "tservice_base.h"
+
+#include "framework/moduleregistry.h"
+
+namespace orl {
+
+void registerChargesModules()
+{
+    modules().add(QStringLiteral("service_base"), [](QWidget *parent) { return new Tservice_base(parent); });
+}
+
+} // namespace orl

@@ -1,0 +1,8 @@
+#pragma once
+
+namespace orl {
+
+// Registers the windows of the charges area with the module launcher ("service_base").
+void registerChargesModules();
+
+} // namespace orl

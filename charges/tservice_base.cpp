@@ -1,0 +1,201 @@
+#include "tservice_base.h"
+
+#include "framework/dialogs.h"
+
+#include "core/datamodule.h"
+#include "core/sqldialect.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QResizeEvent>
+
+namespace orl {
+
+namespace {
+
+const char *const kRows = "select * from service_list where comp = ?";
+const int kGridLeft = 22;
+
+} // namespace
+
+Tservice_base::Tservice_base(QWidget *parent)
+    : Tbase(parent)
+{
+    setObjectName(QStringLiteral("service_base"));
+    setWindowName(QStringLiteral("service_base"));
+    setWindowTitle(QStringLiteral("收費項目"));
+    title->setText(QStringLiteral("收費項目"));
+    resize(1000, 640);
+
+    serlistQuery = new Dataset(TDataModule1::CUSConnection1(), QStringLiteral("service_list"), this);
+    TfrmColorDBGrid1 = new TfrmColorDBGrid(body);
+    TfrmColorDBGrid1->setObjectName(QStringLiteral("TfrmColorDBGrid1"));
+
+    FormCreate();
+}
+
+void Tservice_base::FormCreate()
+{
+    Tbase::FormCreate();
+    CheckBtnState();
+
+    serlistQuery->setDisplayLabel(QStringLiteral("item_cat"), QStringLiteral("類別"));
+    serlistQuery->setDisplayLabel(QStringLiteral("item_name"), QStringLiteral("項目"));
+    serlistQuery->setDisplayLabel(QStringLiteral("item_p"), QStringLiteral("金額"));
+    openRows(QString());
+    serlistQuery->setFieldDefault(QStringLiteral("comp"), [] { return QVariant(session().company); });
+    serlistQuery->setFieldDefault(QStringLiteral("item_p"), QVariant(0));
+    TfrmColorDBGrid1->setDataset(serlistQuery, {{QStringLiteral("item_cat"), QStringLiteral("類別"), 151},
+                                                {QStringLiteral("item_name"), QStringLiteral("項目"), 427},
+                                                {QStringLiteral("item_p"), QStringLiteral("金額")}});
+    TfrmColorDBGrid1->setReadOnly(false);
+    // The list is short and kept in an order of the operator's choosing, so sorting is offered.
+    TfrmColorDBGrid1->N2->setVisible(true);
+    TfrmColorDBGrid1->N3->setVisible(true);
+    connect(serlistQuery, &Dataset::afterScroll, this, &Tbase::CheckBtnState);
+    connect(serlistQuery, &Dataset::stateChanged, this, &Tbase::CheckBtnState);
+    loadCategories();
+    installKeyPreview(TfrmColorDBGrid1);
+    CheckBtnState();
+}
+
+std::vector<ButtonRule> Tservice_base::buttonRules() const
+{
+    // Saving is offered whenever the right is there: deletions wait in the batch too.
+    auto rules = replacingRule(commonButtonRules(), {ToolButton::Post, InAnyState, Right::Save});
+    // The window prints nothing.
+    return replacingRule(std::move(rules), {ToolButton::Print, 0, Right::Print});
+}
+
+void Tservice_base::openRows(const QString &search)
+{
+    QString sql = QLatin1String(kRows);
+    QVariantList values{session().company};
+    if (!search.isEmpty()) {
+        sql += QStringLiteral(" and (item_name like ?%1 or item_cat like ?%1)").arg(QLatin1String(kLikeEscape));
+        values << likeContains(search) << likeContains(search);
+    }
+    // In their position order, so that the numbers a save writes stay as the operator sees them.
+    sql += QStringLiteral(" order by sn, rid");
+    try {
+        serlistQuery->open(sql, values);
+    } catch (const DbError &e) {
+        dialogs().message(this, QString(), e.message(), MsgIcon::Error);
+    }
+}
+
+void Tservice_base::loadCategories()
+{
+    m_categories.clear();
+    try {
+        QSqlQuery q =
+            exec(serlistQuery->database(),
+                 QStringLiteral("select distinct item_cat from service_list where comp = ? order by item_cat"),
+                 {session().company});
+        while (q.next())
+            if (const QString cat = q.value(0).toString(); !cat.isEmpty())
+                m_categories << cat;
+    } catch (const DbError &e) {
+        dialogs().message(this, QString(), e.message(), MsgIcon::Error);
+    }
+    TfrmColorDBGrid1->setPickList(0, m_categories);
+}
+
+QString Tservice_base::positionNumber(int count)
+{
+    return count < 10 ? QStringLiteral("0%1").arg(count) : QString::number(count);
+}
+
+bool Tservice_base::applyChanges()
+{
+    try {
+        serlistQuery->applyUpdates();
+    } catch (const DbError &e) {
+        dialogs().message(this, QString(), e.message(), MsgIcon::Error);
+        return false;
+    } catch (const FieldError &e) {
+        dialogs().message(this, QStringLiteral("資料錯誤"), e.message(), MsgIcon::Error);
+        return false;
+    }
+    return true;
+}
+
+void Tservice_base::toolbarsbinsertClick()
+{
+    serlistQuery->append();
+    const QModelIndex cell = TfrmColorDBGrid1->model()->index(serlistQuery->recNo(), 0);
+    TfrmColorDBGrid1->DBGrid1->setCurrentIndex(cell);
+    TfrmColorDBGrid1->DBGrid1->setFocus();
+    CheckBtnState();
+}
+
+void Tservice_base::toolbarsbpostClick()
+{
+    Dataset &ds = *serlistQuery;
+    TfrmColorDBGrid1->commitEdit();
+    try {
+        ds.post();
+    } catch (const FieldError &e) {
+        dialogs().message(this, QStringLiteral("資料錯誤"), e.message(), MsgIcon::Error);
+        return;
+    }
+    // Rows without a category or an item are not kept.
+    const int cat = ds.fieldIndex(QStringLiteral("item_cat"));
+    const int name = ds.fieldIndex(QStringLiteral("item_name"));
+    for (int r = 0; r < ds.recordCount();) {
+        if (ds.valueAt(r, cat).toString().trimmed().isEmpty() || ds.valueAt(r, name).toString().trimmed().isEmpty()) {
+            ds.moveTo(r);
+            ds.deleteRecord();
+        } else {
+            ++r;
+        }
+    }
+    const QVariant keep = ds.recNo();
+    const int sn = ds.fieldIndex(QStringLiteral("sn"));
+    for (int r = 0; r < ds.recordCount(); ++r)
+        if (ds.valueAt(r, sn).toString() != positionNumber(r + 1))
+            ds.setStoredValue(ds.storageRowAt(r), sn, positionNumber(r + 1));
+    if (keep.toInt() >= 0)
+        ds.moveTo(keep.toInt());
+    if (applyChanges())
+        loadCategories();
+    CheckBtnState();
+}
+
+void Tservice_base::toolbarsbcancelClick()
+{
+    TfrmColorDBGrid1->commitEdit();
+    serlistQuery->cancelUpdates();
+    CheckBtnState();
+}
+
+void Tservice_base::toolbarsbdeleteClick()
+{
+    TfrmColorDBGrid1->commitEdit();
+    if (dialogs().question(this, QStringLiteral("刪除確認"), QStringLiteral("確定要刪除嗎?"), MsgIcon::Question))
+        serlistQuery->deleteRecord();
+    if (applyChanges())
+        loadCategories();
+    CheckBtnState();
+}
+
+void Tservice_base::toolbarSpeedButton10Click()
+{
+    if (serlistQuery->hasPendingUpdates() &&
+        !dialogs().question(this, QStringLiteral("搜尋"),
+                            QStringLiteral("尚有未存檔的修改，搜尋會放棄這些修改，確定要搜尋嗎?"), MsgIcon::Question))
+        return;
+    openRows(toolbar->Edit1->text().trimmed());
+    CheckBtnState();
+}
+
+void Tservice_base::resizeEvent(QResizeEvent *event)
+{
+    Tbase::resizeEvent(event);
+    const int w = width() <= 1024 ? 950 : width() - 2 * kGridLeft;
+    const int top = body->y() + 6;
+    TfrmColorDBGrid1->setGeometry(kGridLeft, 6, w, std::max(height() - top - 70, 100));
+}
+
+} // namespace orl

@@ -1,0 +1,201 @@
+#pragma once
+
+#include "schema.h"
+#include "sqldialect.h"
+
+#include <QHash>
+#include <QObject>
+#include <QSqlDatabase>
+#include <QVariant>
+#include <functional>
+#include <stdexcept>
+#include <unordered_map>
+#include <vector>
+
+namespace orl {
+
+// A value the dataset refuses: too long for its column, or not a number where one is needed.
+class FieldError : public std::runtime_error
+{
+public:
+    explicit FieldError(const QString &message);
+    QString message() const { return m_message; }
+
+private:
+    QString m_message;
+};
+
+// Rows of one query held in memory with a cursor. Changes are cached and written in one
+// transaction by applyUpdates(); rows are written back by their hidden rid key.
+class Dataset : public QObject
+{
+    Q_OBJECT
+public:
+    enum class State { Inactive, Browse, Edit, Insert };
+    enum class RowStatus : quint8 { Unchanged, Modified, Inserted, Deleted, Discarded };
+    enum LocateOption { NoLocateOptions = 0, CaseInsensitive = 1, PartialKey = 2 };
+    Q_DECLARE_FLAGS(LocateOptions, LocateOption)
+
+    using Filter = std::function<bool(const Dataset &, int storageRow)>;
+
+    // table: the table changes are written to; empty for a read-only dataset.
+    Dataset(QSqlDatabase db, const QString &table, QObject *parent = nullptr);
+    ~Dataset() override;
+
+    QSqlDatabase database() const { return m_db; }
+    const TableDef *table() const { return m_table; }
+
+    // Runs the query with its bound values and loads every row; throws DbError.
+    void open(const QString &sql, const QVariantList &values = {});
+    void close();
+    // Runs the last query again, dropping cached changes, and returns to the same row (by rid) if it is still there.
+    void refresh();
+    bool isOpen() const { return m_state != State::Inactive; }
+    State state() const { return m_state; }
+
+    // Fields of the query, in its order.
+    int fieldCount() const { return m_fieldCount; }
+    QStringList fieldNames() const { return m_fieldNames; }
+    int fieldIndex(const QString &name) const; // -1 when absent
+    // Caption used in messages about a field; the field name unless set.
+    void setDisplayLabel(const QString &field, const QString &label);
+    QString displayLabel(const QString &field) const;
+
+    // Visible rows (after filter, in sort order) and the cursor over them.
+    int recordCount() const { return int(m_view.size()); }
+    bool isEmpty() const { return m_view.empty(); }
+    int recNo() const { return m_cursor; } // 0-based, -1 when empty
+    bool bof() const { return m_cursor <= 0; }
+    bool eof() const { return m_cursor < 0 || m_cursor >= recordCount() - 1; }
+    void first();
+    void last();
+    void next();
+    void prior();
+    void moveTo(int row);
+
+    // Values of the current row (the edit buffer while editing).
+    QVariant value(const QString &field) const;
+    QVariant value(int field) const;
+    QString text(const QString &field) const { return value(field).toString(); }
+    // Value of a visible row; the edit buffer for the current row while editing.
+    QVariant valueAt(int row, int field) const;
+    QVariant rowId() const;
+    // Sets a field of the current row, putting a browsed row into edit state. Throws FieldError.
+    void setValue(const QString &field, const QVariant &value);
+    void setValue(int field, const QVariant &value);
+    // Checks a value against its column without setting it. Throws FieldError.
+    void checkValue(int field, const QVariant &value) const;
+
+    void edit();
+    void append(); // a new row at the end, defaults filled in
+    void insert(); // a new row before the current one
+    void post();   // ends editing; the change stays cached until applyUpdates
+    void cancel(); // drops the edit of the current row
+    void deleteRecord();
+    bool isModified() const { return m_bufferModified; }
+
+    // Defaults a new row gets.
+    void setFieldDefault(const QString &field, const QVariant &value);
+    void setFieldDefault(const QString &field, std::function<QVariant()> value);
+
+    // Cached changes.
+    bool hasPendingUpdates() const;
+    void cancelUpdates();
+    void applyUpdates() { applyUpdates({this}); }
+
+    // Writes the cached changes of several datasets (a header and its lines) in one transaction.
+    // On failure nothing is written, the changes stay cached and DbError is thrown.
+    static void applyUpdates(const std::vector<Dataset *> &sets);
+
+    struct ApplyHooks {
+        // Runs inside the transaction before the rows are written (and again before every retry).
+        std::function<void()> beforeWrite;
+        // A unique violation while writing: the writes are undone back to the start; return true when
+        // the cache was changed so that writing again may succeed.
+        std::function<bool(const DbError &)> onUniqueClash;
+    };
+    static void applyUpdates(const std::vector<Dataset *> &sets, const ApplyHooks &hooks);
+
+    // Client-side order of the loaded rows; "field ASC" or "field DESC", fields must be of this query.
+    // Throws FieldError for a field the query doesn't have.
+    void setSort(const QString &order);
+    void setSort(const QString &field, bool ascending);
+    QString sort() const { return m_sortText; }
+    void setFilter(Filter filter);
+    void clearFilter() { setFilter(nullptr); }
+    // Moves to the first visible row whose field matches; false (and no move) when none does.
+    bool locate(const QString &field, const QVariant &value, LocateOptions options = NoLocateOptions);
+
+    // Storage rows, including rows not visible (filtered out or deleted), for code that walks the cache.
+    int storageRowCount() const { return int(m_status.size()); }
+    RowStatus rowStatus(int storageRow) const { return m_status[size_t(storageRow)]; }
+    const QVariant &storedValue(int storageRow, int field) const { return m_cells[cellIndex(storageRow, field)]; }
+    // Changes a cached row without moving the cursor (for renumbering a document before it is written).
+    void setStoredValue(int storageRow, int field, const QVariant &value);
+    int storageRowAt(int row) const { return m_view[size_t(row)]; }
+
+signals:
+    void afterScroll();
+    void stateChanged();
+    // The rows shown changed as a whole (open, sort, filter, refresh, cancelUpdates).
+    void aboutToReset();
+    void rowsReset();
+    void rowAboutToBeInserted(int row);
+    void rowInserted(int row);
+    void rowAboutToBeRemoved(int row);
+    void rowRemoved(int row);
+    void rowChanged(int row);
+
+private:
+    size_t cellIndex(int storageRow, int field) const
+    {
+        return size_t(storageRow) * size_t(m_fieldCount) + size_t(field);
+    }
+    int checkedField(const QString &name) const;
+    void setState(State state);
+    void newRow(int at);
+    void leaveRow();
+    void rebuildView(int keepStorageRow);
+    void applySort();
+    void writePending(std::vector<std::pair<int, QVariant>> &newRids);
+    void finishApply(const std::vector<std::pair<int, QVariant>> &newRids);
+    QString insertSql(const QStringList &columns) const;
+    void setCursor(int row, bool notify);
+
+    QSqlDatabase m_db;
+    const TableDef *m_table = nullptr;
+    QString m_sql;
+    QVariantList m_values;
+    State m_state = State::Inactive;
+
+    int m_fieldCount = 0;
+    QStringList m_fieldNames;
+    QHash<QString, int> m_fieldIndex;         // lower-case name -> index
+    std::vector<const ColumnDef *> m_columns; // schema column of each field, or null
+    int m_ridField = -1;
+    QHash<QString, QString> m_labels;
+
+    // Row-major cells of every loaded or added row; m_status has one entry per row.
+    std::vector<QVariant> m_cells;
+    std::vector<RowStatus> m_status;
+    std::unordered_map<int, std::vector<QVariant>> m_original; // values as loaded, of changed rows
+
+    std::vector<int> m_view; // storage rows shown, in order
+    int m_cursor = -1;
+
+    std::vector<QVariant> m_buffer; // the current row while editing or inserting
+    bool m_bufferModified = false;
+
+    std::vector<std::pair<int, std::function<QVariant()>>> m_defaults;
+    QString m_sortText;
+    int m_sortField = -1;
+    bool m_sortAscending = true;
+    Filter m_filter;
+};
+
+Q_DECLARE_OPERATORS_FOR_FLAGS(Dataset::LocateOptions)
+
+// Text of a value as a grid or box shows it: whole numbers without decimals.
+QString displayText(const QVariant &value);
+
+} // namespace orl

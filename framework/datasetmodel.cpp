@@ -1,0 +1,154 @@
+#include "datasetmodel.h"
+
+#include "dialogs.h"
+
+#include <QApplication>
+
+namespace orl {
+
+namespace {
+
+GridColumn plainColumn(const QString &field)
+{
+    return GridColumn(field, field);
+}
+
+} // namespace
+
+DatasetModel::DatasetModel(Dataset *dataset, QObject *parent)
+    : QAbstractTableModel(parent)
+    , m_dataset(dataset)
+{
+    connect(dataset, &Dataset::aboutToReset, this, [this] { beginResetModel(); });
+    connect(dataset, &Dataset::rowsReset, this, [this] {
+        if (m_columns.empty()) {
+            for (const QString &f : m_dataset->fieldNames())
+                if (f.compare(QLatin1String(kRowIdColumn), Qt::CaseInsensitive) != 0)
+                    m_columns.push_back(plainColumn(f));
+        }
+        resolveFields();
+        endResetModel();
+    });
+    connect(dataset, &Dataset::rowAboutToBeInserted, this, [this](int row) { beginInsertRows({}, row, row); });
+    connect(dataset, &Dataset::rowInserted, this, [this] { endInsertRows(); });
+    connect(dataset, &Dataset::rowAboutToBeRemoved, this, [this](int row) { beginRemoveRows({}, row, row); });
+    connect(dataset, &Dataset::rowRemoved, this, [this] { endRemoveRows(); });
+    connect(dataset, &Dataset::rowChanged, this, [this](int row) {
+        if (row >= 0 && row < rowCount() && columnCount() > 0)
+            emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+    });
+    if (dataset->isOpen())
+        defaultColumns();
+}
+
+void DatasetModel::defaultColumns()
+{
+    std::vector<GridColumn> cols;
+    for (const QString &f : m_dataset->fieldNames())
+        if (f.compare(QLatin1String(kRowIdColumn), Qt::CaseInsensitive) != 0)
+            cols.push_back(plainColumn(f));
+    setColumns(std::move(cols));
+}
+
+void DatasetModel::setColumns(std::vector<GridColumn> columns)
+{
+    const bool reset = columns.size() != m_columns.size();
+    if (reset)
+        beginResetModel();
+    m_columns = std::move(columns);
+    resolveFields();
+    if (reset)
+        endResetModel();
+    else if (!m_columns.empty())
+        emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
+}
+
+void DatasetModel::resolveFields()
+{
+    m_fields.clear();
+    for (const GridColumn &c : m_columns)
+        m_fields.push_back(m_dataset->fieldIndex(c.field));
+}
+
+int DatasetModel::fieldOf(int column) const
+{
+    return column >= 0 && column < int(m_fields.size()) ? m_fields[size_t(column)] : -1;
+}
+
+Qt::Alignment DatasetModel::alignment(int column) const
+{
+    const GridColumn &c = m_columns[size_t(column)];
+    if (c.alignment)
+        return *c.alignment;
+    const TableDef *t = m_dataset->table();
+    const ColumnDef *def = t ? t->column(c.field.toLower()) : nullptr;
+    const bool number = def && (def->type == ColumnType::Integer || def->type == ColumnType::Float);
+    return (number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+}
+
+int DatasetModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() || !m_dataset ? 0 : m_dataset->recordCount();
+}
+
+int DatasetModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(m_columns.size());
+}
+
+QVariant DatasetModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || !m_dataset)
+        return {};
+    const int field = fieldOf(index.column());
+    switch (role) {
+    case Qt::DisplayRole:
+        return displayText(m_dataset->valueAt(index.row(), field));
+    case Qt::EditRole: {
+        const QVariant v = m_dataset->valueAt(index.row(), field);
+        return v.isNull() ? QVariant(QString()) : QVariant(displayText(v));
+    }
+    case Qt::TextAlignmentRole:
+        return QVariant::fromValue(alignment(index.column()));
+    default:
+        return {};
+    }
+}
+
+bool DatasetModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (!index.isValid() || role != Qt::EditRole || !m_dataset)
+        return false;
+    if (displayText(m_dataset->valueAt(index.row(), fieldOf(index.column()))) == value.toString())
+        return true;
+    try {
+        if (m_dataset->recNo() != index.row())
+            m_dataset->moveTo(index.row());
+        m_dataset->setValue(fieldOf(index.column()), value.toString());
+    } catch (const FieldError &e) {
+        dialogs().message(QApplication::activeWindow(), QStringLiteral("資料錯誤"), e.message(), MsgIcon::Error);
+        return false;
+    }
+    return true;
+}
+
+Qt::ItemFlags DatasetModel::flags(const QModelIndex &index) const
+{
+    Qt::ItemFlags f = QAbstractTableModel::flags(index);
+    if (index.isValid() && !m_readOnly && !m_columns[size_t(index.column())].readOnly && fieldOf(index.column()) >= 0)
+        f |= Qt::ItemIsEditable;
+    return f;
+}
+
+QVariant DatasetModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation == Qt::Horizontal && section >= 0 && section < columnCount()) {
+        if (role == Qt::DisplayRole)
+            return m_columns[size_t(section)].caption;
+        if (role == Qt::TextAlignmentRole)
+            return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
+    }
+    return QAbstractTableModel::headerData(section, orientation, role);
+}
+
+} // namespace orl

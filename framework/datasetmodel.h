@@ -1,0 +1,65 @@
+#pragma once
+
+#include "core/dataset.h"
+
+#include <QAbstractTableModel>
+#include <QPointer>
+#include <optional>
+
+namespace orl {
+
+// One column of a grid: the field it shows, its title and how it is laid out.
+struct GridColumn {
+    GridColumn() = default;
+    GridColumn(const QString &field, const QString &caption, int width = -1)
+        : field(field)
+        , caption(caption)
+        , width(width)
+    {
+    }
+
+    QString field;
+    QString caption;
+    int width = -1;                         // pixels; -1 leaves the grid's default
+    std::optional<Qt::Alignment> alignment; // default: numbers right, texts left
+    bool visible = true;
+    bool readOnly = false;
+    QStringList pickList; // choices offered while editing
+};
+
+// A table model over a Dataset: one row per visible record, one column per grid column.
+// Edits go through Dataset::setValue, so widths are enforced and the record enters edit state.
+class DatasetModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    explicit DatasetModel(Dataset *dataset, QObject *parent = nullptr);
+
+    Dataset *dataset() const { return m_dataset; }
+    // Without columns set, every field but the hidden rid is shown under its own name.
+    void setColumns(std::vector<GridColumn> columns);
+    const std::vector<GridColumn> &columns() const { return m_columns; }
+    GridColumn &column(int c) { return m_columns[size_t(c)]; }
+    int fieldOf(int column) const;
+    Qt::Alignment alignment(int column) const;
+    void setReadOnly(bool readOnly) { m_readOnly = readOnly; }
+    bool isReadOnly() const { return m_readOnly; }
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
+
+private:
+    void defaultColumns();
+    void resolveFields();
+
+    QPointer<Dataset> m_dataset;
+    std::vector<GridColumn> m_columns;
+    std::vector<int> m_fields;
+    bool m_readOnly = true;
+};
+
+} // namespace orl

@@ -1,0 +1,345 @@
+#include "charges/charges.h"
+#include "charges/tservice_base.h"
+#include "core/referencedata.h"
+#include "core/sqldialect.h"
+#include "framework/desktop.h"
+#include "framework/dialogs.h"
+#include "framework/moduleregistry.h"
+#include "support/testdb.h"
+
+#include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace orl;
+
+class TestServiceBase : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init();
+
+    void opensCompanyRowsAndCategories();
+    void insertEditSave();
+    void positionNumbers_data();
+    void positionNumbers();
+    void cancelRestoresLastSaved();
+    void deleteAsksAndWritesEitherWay();
+    void searchByItemOrCategory();
+    void rightsDriveButtons();
+    void tooLongItemIsRefused();
+    void sortSaveAndExport();
+    void altSavesWhileTypingInCell();
+    void registeredForTheLauncher();
+    void screenshot();
+
+private:
+    static void addItem(const QString &comp, const QString &cat, const QString &name, int amount, const QString &sn)
+    {
+        exec(QSqlDatabase::database("CUSConnection1"),
+             "insert into service_list (comp, item_cat, item_name, item_p, sn) values (?, ?, ?, ?, ?)",
+             {comp, cat, name, amount, sn});
+    }
+    static void seed()
+    {
+        addItem("總公司", "課程", "鋼琴個別課", 1200, "01");
+        addItem("總公司", "教材", "樂理課本", 350, "02");
+        addItem("總公司", "課程", "小提琴團體班", 800, "03");
+        addItem("分公司", "場地", "教室租借", 500, "01");
+    }
+    // Types into a cell as the operator does in the grid.
+    static void type(Tservice_base &w, int row, int column, const QVariant &value)
+    {
+        QAbstractItemModel *m = w.TfrmColorDBGrid1->model();
+        QVERIFY(m->setData(m->index(row, column), value));
+    }
+    static QStringList stored(const QString &sql)
+    {
+        QStringList out;
+        QSqlQuery q = exec(QSqlDatabase::database("CUSConnection1"), sql);
+        while (q.next()) {
+            QStringList cols;
+            for (int i = 0; i < q.record().count(); ++i)
+                cols << q.value(i).toString();
+            out << cols.join('|');
+        }
+        return out;
+    }
+};
+
+void TestServiceBase::init()
+{
+    session().company = initialCompanyName();
+    session().rights = RightsFlags{true, true, true, true, true, true};
+}
+
+void TestServiceBase::opensCompanyRowsAndCategories()
+{
+    ORL_FRESH_DB(fresh);
+    seed();
+    Tservice_base w;
+    QCOMPARE(w.title->text(), QString("收費項目"));
+    QCOMPARE(w.serlistQuery->recordCount(), 3);
+    QCOMPARE(w.categories(), (QStringList{"教材", "課程"}));
+    QCOMPARE(w.TfrmColorDBGrid1->model()->columns()[0].pickList, w.categories());
+    QCOMPARE(w.TfrmColorDBGrid1->DBGrid1->columnWidth(0), 151);
+    QCOMPARE(w.TfrmColorDBGrid1->DBGrid1->columnWidth(1), 427);
+    QCOMPARE(w.TfrmColorDBGrid1->model()->headerData(2, Qt::Horizontal).toString(), QString("金額"));
+}
+
+void TestServiceBase::insertEditSave()
+{
+    ORL_FRESH_DB(fresh);
+    seed();
+    Tservice_base w;
+    ScriptedDialogs dlg;
+    w.toolbarsbinsertClick();
+    QCOMPARE(w.serlistQuery->state(), Dataset::State::Insert);
+    QVERIFY(w.toolbar->sbcancel->isEnabled());
+    QVERIFY(!w.toolbar->sbinsert->isEnabled());
+    QCOMPARE(w.serlistQuery->value("item_p").toInt(), 0);
+    type(w, 3, 0, "場地");
+    type(w, 3, 1, "琴房租借");
+    type(w, 3, 2, "300");
+    w.toolbarsbinsertClick(); // a row left without an item is not kept
+    type(w, 4, 0, "課程");
+    type(w, 0, 1, "鋼琴個別課（進階）"); // and a change to a saved row
+    w.toolbarsbpostClick();
+
+    QVERIFY(dlg.shown().empty());
+    QVERIFY(!w.serlistQuery->hasPendingUpdates());
+    QCOMPARE(stored("select comp, item_cat, item_name, item_p, sn from service_list where comp = '總公司' order by sn"),
+             (QStringList{"總公司|課程|鋼琴個別課（進階）|1200|01", "總公司|教材|樂理課本|350|02",
+                          "總公司|課程|小提琴團體班|800|03", "總公司|場地|琴房租借|300|04"}));
+    QCOMPARE(w.serlistQuery->recordCount(), 4);
+    QCOMPARE(w.categories(), (QStringList{"場地", "教材", "課程"}));
+
+    // A stored row whose item is blanked goes from the database too.
+    type(w, 1, 1, "");
+    w.toolbarsbpostClick();
+    QCOMPARE(stored("select item_name, sn from service_list where comp = '總公司' order by sn"),
+             (QStringList{"鋼琴個別課（進階）|01", "小提琴團體班|02", "琴房租借|03"}));
+}
+
+void TestServiceBase::positionNumbers_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<QString>("sn");
+    QTest::newRow("1") << 1 << "01";
+    QTest::newRow("9") << 9 << "09";
+    QTest::newRow("10") << 10 << "10";
+    QTest::newRow("11") << 11 << "11";
+    QTest::newRow("123") << 123 << "123";
+}
+
+void TestServiceBase::positionNumbers()
+{
+    QFETCH(int, count);
+    QFETCH(QString, sn);
+    QCOMPARE(Tservice_base::positionNumber(count), sn);
+}
+
+void TestServiceBase::cancelRestoresLastSaved()
+{
+    ORL_FRESH_DB(fresh);
+    seed();
+    Tservice_base w;
+    type(w, 0, 2, "999");
+    w.serlistQuery->moveTo(1);
+    w.serlistQuery->deleteRecord();
+    w.toolbarsbinsertClick();
+    type(w, 2, 0, "新類");
+    w.toolbarsbcancelClick();
+    QCOMPARE(w.serlistQuery->state(), Dataset::State::Browse);
+    QCOMPARE(w.serlistQuery->recordCount(), 3);
+    QCOMPARE(w.TfrmColorDBGrid1->model()->index(0, 2).data().toString(), QString("1200"));
+    QCOMPARE(w.TfrmColorDBGrid1->model()->index(1, 1).data().toString(), QString("樂理課本"));
+    QVERIFY(!w.toolbar->sbcancel->isEnabled());
+}
+
+void TestServiceBase::deleteAsksAndWritesEitherWay()
+{
+    ORL_FRESH_DB(fresh);
+    seed();
+    Tservice_base w;
+    ScriptedDialogs dlg;
+    type(w, 0, 2, "1300");
+    w.serlistQuery->post();
+    dlg.answerNo();
+    w.toolbarsbdeleteClick();
+    QCOMPARE(dlg.shown().size(), size_t(1));
+    QCOMPARE(dlg.shown()[0].title, QString("刪除確認"));
+    QCOMPARE(dlg.lastText(), QString("確定要刪除嗎?"));
+    QCOMPARE(dlg.shown()[0].icon, MsgIcon::Question);
+    QCOMPARE(stored("select item_p from service_list where item_name = '鋼琴個別課'"), QStringList{"1300"});
+    QCOMPARE(w.serlistQuery->recordCount(), 3);
+
+    w.serlistQuery->moveTo(1);
+    dlg.answerYes();
+    w.toolbarsbdeleteClick();
+    QCOMPARE(stored("select item_name from service_list where comp = '總公司' order by sn"),
+             (QStringList{"鋼琴個別課", "小提琴團體班"}));
+    QCOMPARE(stored("select count(*) from service_list where comp = '分公司'"), QStringList{"1"});
+}
+
+void TestServiceBase::searchByItemOrCategory()
+{
+    ORL_FRESH_DB(fresh);
+    seed();
+    addItem("總公司", "50%折扣", "優惠", 0, "04");
+    Tservice_base w;
+    ScriptedDialogs dlg;
+    w.toolbar->Edit1->setText("課程");
+    w.toolbarSpeedButton10Click();
+    QCOMPARE(w.serlistQuery->recordCount(), 2); // every item of the category
+    w.toolbar->Edit1->setText("課本");
+    w.toolbarSpeedButton10Click();
+    QCOMPARE(w.serlistQuery->recordCount(), 1);
+    w.toolbar->Edit1->setText("0%");
+    w.toolbarSpeedButton10Click();
+    QCOMPARE(w.serlistQuery->recordCount(), 1); // the % is searched for, not a wildcard
+    w.toolbar->Edit1->setText("");
+    w.toolbarSpeedButton10Click();
+    QCOMPARE(w.serlistQuery->recordCount(), 4);
+
+    // Unsaved changes are not dropped by a search without asking.
+    type(w, 0, 2, "1");
+    w.serlistQuery->post();
+    dlg.answerNo();
+    w.toolbarSpeedButton10Click();
+    QVERIFY(w.serlistQuery->hasPendingUpdates());
+    QCOMPARE(dlg.shown().size(), size_t(1));
+}
+
+void TestServiceBase::rightsDriveButtons()
+{
+    ORL_FRESH_DB(fresh);
+    seed();
+    session().rights = RightsFlags{false, false, true, true, false, false};
+    Tservice_base w;
+    session().rights = RightsFlags{true, true, true, true, true, true};
+    const Tttoolbar *t = w.toolbar;
+    QVERIFY(!t->sbinsert->isEnabled());
+    QVERIFY(!t->sbpost->isEnabled());
+    QVERIFY(t->sbdelete->isEnabled());
+    QVERIFY(!t->sbprint->isEnabled()); // the window prints nothing
+    QVERIFY(!t->sblock->isEnabled() && !t->sbunlock->isEnabled());
+    QVERIFY(!t->sbprior->isEnabled() && t->sbnext->isEnabled());
+    type(w, 0, 1, "改"); // the box can be edited, but not saved
+    QVERIFY(!t->sbpost->isEnabled());
+    QVERIFY(t->sbcancel->isEnabled());
+    QVERIFY(!t->sbinsert->isEnabled());
+
+    Tservice_base full;
+    QVERIFY(full.toolbar->sbpost->isEnabled()); // saving is offered while browsing too
+    QVERIFY(full.toolbar->sbinsert->isEnabled());
+    full.serlistQuery->last();
+    QVERIFY(full.toolbar->sbprior->isEnabled() && !full.toolbar->sbnext->isEnabled());
+}
+
+void TestServiceBase::tooLongItemIsRefused()
+{
+    ORL_FRESH_DB(fresh);
+    seed();
+    Tservice_base w;
+    ScriptedDialogs dlg;
+    QAbstractItemModel *m = w.TfrmColorDBGrid1->model();
+    QVERIFY(!m->setData(m->index(0, 1), QString(51, QChar(0x9577))));
+    QCOMPARE(dlg.shown().size(), size_t(1));
+    QCOMPARE(dlg.shown()[0].title, QString("資料錯誤"));
+    QVERIFY(dlg.lastText().contains("項目"));
+    QCOMPARE(m->index(0, 1).data().toString(), QString("鋼琴個別課"));
+    QVERIFY(!m->setData(m->index(0, 2), "一千"));
+    QVERIFY(dlg.lastText().contains("金額"));
+}
+
+void TestServiceBase::sortSaveAndExport()
+{
+    ORL_FRESH_DB(fresh);
+    seed();
+    QDir::setCurrent(fresh->folder());
+    Tservice_base w;
+    ScriptedDialogs dlg;
+    QVERIFY(w.TfrmColorDBGrid1->N3->isVisible());
+    w.TfrmColorDBGrid1->setFocusedColumn(2);
+    w.TfrmColorDBGrid1->N3Click();
+    w.toolbarsbpostClick(); // the positions follow the order shown
+    QCOMPARE(stored("select item_name, sn from service_list where comp = '總公司' order by sn"),
+             (QStringList{"鋼琴個別課|01", "小提琴團體班|02", "樂理課本|03"}));
+
+    QStringList opened;
+    setFileOpener([&](const QString &p) {
+        opened << p;
+        return true;
+    });
+    w.TfrmColorDBGrid1->N1Click();
+    setFileOpener(nullptr);
+    QCOMPARE(opened, QStringList{TfrmColorDBGrid::csvPath()});
+    QFile f(TfrmColorDBGrid::csvPath());
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromUtf8(f.readAll()).split("\r\n"),
+             (QStringList{"\uFEFF類別,項目,金額,", "課程,鋼琴個別課,1200,", "課程,小提琴團體班,800,",
+                          "教材,樂理課本,350,", ""}));
+}
+
+void TestServiceBase::altSavesWhileTypingInCell()
+{
+    ORL_FRESH_DB(fresh);
+    seed();
+    Tservice_base w;
+    w.show();
+    QTableView *grid = w.TfrmColorDBGrid1->DBGrid1;
+    const QModelIndex cell = grid->model()->index(1, 2);
+    grid->setCurrentIndex(cell);
+    grid->edit(cell);
+    auto *editor = qobject_cast<QLineEdit *>(grid->indexWidget(cell));
+    QVERIFY(editor);
+    editor->selectAll();
+    QTest::keyClicks(editor, "420");
+    QTest::keyClick(editor, Qt::Key_S, Qt::AltModifier);
+    QCOMPARE(stored("select item_p from service_list where item_name = '樂理課本'"), QStringList{"420"});
+    QCOMPARE(w.serlistQuery->state(), Dataset::State::Browse);
+}
+
+void TestServiceBase::registeredForTheLauncher()
+{
+    ORL_FRESH_DB(fresh);
+    registerChargesModules();
+    QVERIFY(modules().has("service_base"));
+    std::unique_ptr<QWidget> w(modules().create("service_base", nullptr));
+    QVERIFY(qobject_cast<Tservice_base *>(w.get()));
+    QCOMPARE(static_cast<Tservice_base *>(w.get())->windowName(), QString("service_base"));
+}
+
+// Writes a picture of the window when ORLENTA_SCREENSHOTS names a folder.
+void TestServiceBase::screenshot()
+{
+    const QString folder = qEnvironmentVariable("ORLENTA_SCREENSHOTS");
+    if (folder.isEmpty())
+        return;
+    ORL_FRESH_DB(fresh);
+    seed();
+    addItem("總公司", "教材", "節拍器", 650, "04");
+    addItem("總公司", "報名費", "新生報名費", 500, "05");
+    Tservice_base w;
+    w.resize(1000, 520);
+    w.show();
+    w.serlistQuery->moveTo(2);
+    QTest::qWait(50);
+    QVERIFY(w.grab().save(folder + "/service_base.png"));
+    w.toolbarsbinsertClick();
+    type(w, 5, 0, "教材");
+    QTableView *grid = w.TfrmColorDBGrid1->DBGrid1;
+    grid->setCurrentIndex(grid->model()->index(5, 1));
+    grid->edit(grid->currentIndex());
+    if (auto *editor = qobject_cast<QLineEdit *>(grid->indexWidget(grid->currentIndex())))
+        editor->setText("調音器");
+    QTest::qWait(50);
+    QVERIFY(w.grab().save(folder + "/service_base_insert.png"));
+}
+
+QTEST_MAIN(TestServiceBase)
+#include "tst_service_base.moc"
