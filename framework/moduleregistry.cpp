@@ -41,6 +41,7 @@ namespace {
 
 FavouriteHandler s_favourite;
 PhrasePicker s_phrase;
+AddressPicker s_address;
 
 } // namespace
 
@@ -62,6 +63,16 @@ void setPhrasePicker(PhrasePicker picker)
 const PhrasePicker &phrasePicker()
 {
     return s_phrase;
+}
+
+void setAddressPicker(AddressPicker picker)
+{
+    s_address = std::move(picker);
+}
+
+const AddressPicker &addressPicker()
+{
+    return s_address;
 }
 
 } // namespace orl

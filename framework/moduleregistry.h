@@ -47,4 +47,14 @@ using PhrasePicker = std::function<std::optional<QString>(QWidget *parent)>;
 void setPhrasePicker(PhrasePicker picker);
 const PhrasePicker &phrasePicker();
 
+// The address wizard, offered to every window with an address button. It returns the composed
+// address and its postal code; the address is empty when the operator left without "確定".
+struct AddressPick {
+    QString address;
+    QString zip;
+};
+using AddressPicker = std::function<AddressPick(QWidget *parent)>;
+void setAddressPicker(AddressPicker picker);
+const AddressPicker &addressPicker();
+
 } // namespace orl
