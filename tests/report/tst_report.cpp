@@ -1,6 +1,8 @@
+#include "core/dataset.h"
 #include "core/session.h"
 #include "core/sqldialect.h"
 #include "framework/dialogs.h"
+#include "report/datasetsource.h"
 #include "report/ean13.h"
 #include "report/labels.h"
 #include "report/reportdesigner.h"
@@ -519,6 +521,19 @@ void TestReport::bindingSources()
         QVERIFY(!src->value(0, "comp_fax").isValid());
         QVERIFY(!src->value(1, "comp_tel").isValid());
     }
+
+    // A window's dataset reads as it is shown: in its sort order, with the pending edit.
+    exec(db, "insert into store (store_no, comp) values (?, ?), (?, ?)", {"A倉", "總公司", "B倉", "總公司"});
+    Dataset stores(db, "store");
+    stores.open("select * from store where comp = ?", {"總公司"});
+    stores.setSort("store_no", false);
+    stores.first();
+    stores.setValue("store_no", "C倉");
+    const DatasetSource fromDataset(&stores);
+    QCOMPARE(fromDataset.rowCount(), 3);
+    QCOMPARE(fromDataset.value(0, "STORE_NO").toString(), QString("C倉"));
+    QCOMPARE(fromDataset.value(2, "store_no").toString(), QString("A倉"));
+    QVERIFY(!fromDataset.value(3, "store_no").isValid());
 
     ReportTemplate t;
     QString error;
