@@ -1,5 +1,7 @@
 #include "dataset.h"
 
+#include "values.h"
+
 #include "transaction.h"
 
 #include <QSqlRecord>
@@ -15,23 +17,6 @@ FieldError::FieldError(const QString &message)
 }
 
 namespace {
-
-bool isNumeric(const QVariant &v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Short:
-    case QMetaType::UShort:
-        return true;
-    default:
-        return false;
-    }
-}
 
 bool isWhole(const QVariant &v)
 {

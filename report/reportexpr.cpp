@@ -1,5 +1,7 @@
 #include "reportexpr.h"
 
+#include "core/values.h"
+
 #include <QLocale>
 #include <QRegularExpression>
 #include <cmath>
@@ -66,23 +68,6 @@ QList<TextPiece> splitText(const QString &text)
     if (!literal.isEmpty())
         pieces << TextPiece{false, literal};
     return pieces;
-}
-
-static bool isNumeric(const QVariant &v)
-{
-    switch (v.typeId()) {
-    case QMetaType::Int:
-    case QMetaType::UInt:
-    case QMetaType::LongLong:
-    case QMetaType::ULongLong:
-    case QMetaType::Double:
-    case QMetaType::Float:
-    case QMetaType::Short:
-    case QMetaType::Long:
-        return true;
-    default:
-        return false;
-    }
 }
 
 QString formatValue(const QVariant &value, const QString &format)
