@@ -234,11 +234,11 @@ const KeySpec kKeys[] = {
     {"ZIPCODE", false, "CITY AREA"},
 };
 
-ColumnDef parseColumn(const QString &spec)
+ColumnDef parseColumn(const QString &definition)
 {
     static const QRegularExpression re(QStringLiteral(R"(^\s*(\w+)\s+(text\((\d+)\)|memo|int|float)\s*$)"));
-    const auto m = re.match(spec);
-    Q_ASSERT_X(m.hasMatch(), "schema", qPrintable(spec));
+    const auto m = re.match(definition);
+    Q_ASSERT_X(m.hasMatch(), "schema", qPrintable(definition));
     ColumnDef c;
     c.name = m.captured(1);
     const QString type = m.captured(2);

@@ -18,8 +18,8 @@ namespace {
 QHash<QString, QString> pgParams()
 {
     QHash<QString, QString> p;
-    const QString spec = qEnvironmentVariable("ORLENTA_TEST_PG");
-    for (const QString &part : spec.split(QLatin1Char(';'), Qt::SkipEmptyParts))
+    const QString settings = qEnvironmentVariable("ORLENTA_TEST_PG");
+    for (const QString &part : settings.split(QLatin1Char(';'), Qt::SkipEmptyParts))
         p.insert(part.section(QLatin1Char('='), 0, 0).trimmed(), part.section(QLatin1Char('='), 1));
     return p;
 }
