@@ -285,6 +285,8 @@ void TestLookups::memberPickAndLeave()
         QCOMPARE(dlg.picked(), picked);
         // Callers read further columns from the current row.
         QCOMPARE(dlg.currentRow().value("cus_mail").toString(), QStringLiteral("M002@example.tw"));
+        // The whole row, also columns the list doesn't show.
+        QCOMPARE(dlg.currentRow().value("comp").toString(), kHere);
     }
     {
         // Leaving empties the list, so the caller takes nothing; the last pick stays as it was.
@@ -620,6 +622,8 @@ void TestLookups::multiPick()
 
     dlg->Button4Click();
     QCOMPARE(keys(dlg->pickedRows()), listed);
+    for (const QVariantMap &r : dlg->pickedRows())
+        QVERIFY(r.contains("comp") && r.contains("rid"));
     dlg->Button3Click();
     QCOMPARE(finished.count(), 1);
     QCOMPARE(dlg->result(), int(QDialog::Accepted));
