@@ -159,9 +159,10 @@ LookupSpec showitem3()
         auto *product = new QLabel(QStringLiteral("產品編號:") + dlg.args().product, &dlg);
         party->setObjectName(QStringLiteral("Label2"));
         product->setObjectName(QStringLiteral("Label3"));
-        dlg.bottomRow->insertWidget(0, party);
-        dlg.bottomRow->insertSpacing(1, 24);
-        dlg.bottomRow->insertWidget(2, product);
+        // No search box here: the party and the product stand in its place.
+        dlg.topRow->insertWidget(0, party);
+        dlg.topRow->insertSpacing(1, 24);
+        dlg.topRow->insertWidget(2, product);
     };
     return s;
 }
