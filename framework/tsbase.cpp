@@ -250,11 +250,11 @@ Tsbase::Tsbase(LookupSpec spec, QWidget *parent, LookupArgs args)
         if (w)
             w->installEventFilter(this);
 
-    // Wide enough for the grid's columns, within reason.
+    // A fixed border, wide enough for the grid's columns within reason.
     int width = 60;
     for (const GridColumn &c : m_spec.columns)
         width += c.width > 0 ? c.width : 100;
-    resize(std::clamp(width, 640, 1000), 480);
+    setFixedSize(std::clamp(width, 640, 1000), 480);
     if (m_spec.onCreate)
         m_spec.onCreate(*this);
     run(lookupEmptyQuery(m_spec));
