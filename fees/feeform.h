@@ -1,0 +1,35 @@
+#pragma once
+
+#include <QString>
+
+class QColor;
+class QFrame;
+class QGridLayout;
+class QLabel;
+class QPushButton;
+class QWidget;
+
+namespace orl {
+
+class Dataset;
+class DBText;
+
+// Layout helpers shared by the fee windows.
+namespace feeform {
+
+// A caption and its box in a grid row; the caption names the box for screen readers.
+QLabel *addField(QGridLayout *grid, int row, int column, const QString &caption, QWidget *box, int span = 1);
+// The coloured header panel of a document window, with a grid layout.
+QFrame *headerPanel(QWidget *parent, const QColor &colour);
+// A box with its button at the right ("日期", "地址").
+QWidget *withButton(QWidget *parent, QWidget *box, QPushButton *button);
+QPushButton *smallButton(const QString &caption, QWidget *parent, int width = 44);
+// The "修改人 name date" and "覆核人 name date" strip shown beside the toolbar.
+QWidget *auditStrip(QWidget *parent, Dataset *dataset);
+// Tells the operator about a refused rule ("資料錯誤", error icon).
+void refuse(QWidget *parent, const QString &text);
+// The second confirmation for a document already posted as a voucher.
+bool confirmPosted(QWidget *parent, bool deleting);
+
+} // namespace feeform
+} // namespace orl
