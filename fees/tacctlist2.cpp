@@ -174,6 +174,9 @@ void Tacctlist2::FormCreate()
     Tbase::FormCreate();
     // Receipts are found by the toolbar's search box; the receipt lookup is not offered here.
     toolbar->SpeedButton10->setEnabled(false);
+    // Defaults are set once the datasets know their fields.
+    openReceipts();
+    reloadBills();
     acctQuery->setFieldDefault(QStringLiteral("comp"), [] { return QVariant(session().company); });
     acctQuery->setFieldDefault(QStringLiteral("acct_type"), QVariant(kReceivable));
     for (const char *f : {"acct_cash", "acct_other", "acct_checknum", "acct_bank", "acct_money"})
@@ -191,8 +194,8 @@ void Tacctlist2::FormCreate()
     stockQuery->setFilter(keptLines());
     connect(acctQuery, &Dataset::stateChanged, this, &Tbase::CheckBtnState);
     connect(acctQuery, &Dataset::afterScroll, this, &Tacctlist2::afterMove);
-    openReceipts();
-    if (acctQuery->isEmpty())
+    // An empty list starts a new document, for an operator who may add one.
+    if (acctQuery->isEmpty() && rights().add)
         toolbarsbinsertClick();
     if (!session().documentToOpen.isEmpty()) {
         showReceipt(session().documentToOpen);

@@ -202,6 +202,9 @@ void Trent1_F::FormCreate()
     toolbar->SpeedButton10->setEnabled(false);
     btnAddress->setEnabled(bool(addressPicker()));
 
+    // Defaults are set once the datasets know their fields.
+    openAgreements();
+    reloadBills();
     rentQuery->setFieldDefault(QStringLiteral("comp"), [] { return QVariant(session().company); });
     rentQuery->setFieldDefault(QStringLiteral("rent_user"), [] { return QVariant(session().userName); });
     stockQuery->setFieldDefault(QStringLiteral("comp"), [] { return QVariant(session().company); });
@@ -236,8 +239,8 @@ void Trent1_F::FormCreate()
     }
     DBComboBox1->addItems(clerks);
 
-    openAgreements();
-    if (rentQuery->isEmpty())
+    // An empty list starts a new document, for an operator who may add one.
+    if (rentQuery->isEmpty() && rights().add)
         toolbarsbinsertClick();
     if (!session().documentToOpen.isEmpty()) {
         showAgreement(session().documentToOpen);
@@ -292,7 +295,7 @@ void Trent1_F::afterMove()
 
 void Trent1_F::updateEditable()
 {
-    const bool inserting = rentQuery->state() == Dataset::State::Insert;
+    const bool inserting = isNew();
     for (DBEdit *e : {DBEdit2, DBEdit3, DBEdit4})
         e->setReadOnly(!inserting);
     Button1->setEnabled(inserting);
@@ -359,7 +362,7 @@ void Trent1_F::toolbarsbpostClick()
         posted = true;
     if (posted && !feeform::confirmPosted(this, false))
         return;
-    const bool wasNew = rentQuery->state() == Dataset::State::Insert;
+    const bool wasNew = isNew();
     try {
         rentQuery->setValue(QStringLiteral("rec_save"), session().userName);
         rentQuery->setValue(QStringLiteral("rec_savetime"), Session::today());
@@ -595,7 +598,7 @@ void Trent1_F::Button4Click()
     t.monthsPerPeriod = rentQuery->text(QStringLiteral("rent_time_save"));
     t.joiningFee = rentQuery->value(QStringLiteral("rent_money")).toLongLong();
     t.periodicFee = rentQuery->value(QStringLiteral("rent_money1")).toLongLong();
-    t.taxable = rentQuery->text(QStringLiteral("rent_invtype")) == QLatin1String("應稅");
+    t.taxable = rentQuery->text(QStringLiteral("rent_invtype")) == QStringLiteral("應稅");
     const std::vector<FeeBill> bills = generateFeeBills(t);
     if (bills.empty()) {
         refuse(this, QStringLiteral("請先選擇起始日!"));
@@ -615,6 +618,7 @@ void Trent1_F::Button4Click()
             {"stock_total", b.total},
             {"stock_acct", b.total},
             {"stock_ar", b.total},
+            {"stock_re2", 0},
             {"rent_time_save", b.period},
             {"stock_ivno", QString()},
             {"acct_no", QString()}};
@@ -658,7 +662,7 @@ bool Trent1_F::billChange(int row)
         ok = false;
     } else {
         const qint64 sum = stockQuery->value(QStringLiteral("stock_sum")).toLongLong();
-        const qint64 tax = businessTax(sum, rentQuery->text(QStringLiteral("rent_invtype")) == QLatin1String("應稅"));
+        const qint64 tax = businessTax(sum, rentQuery->text(QStringLiteral("rent_invtype")) == QStringLiteral("應稅"));
         stockQuery->setValue(QStringLiteral("stock_text"), tax);
         stockQuery->setValue(QStringLiteral("stock_total"), sum + tax);
         stockQuery->setValue(QStringLiteral("stock_acct"), sum + tax);
