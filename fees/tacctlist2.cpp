@@ -197,6 +197,8 @@ void Tacctlist2::FormCreate()
     // An empty list starts a new document, for an operator who may add one.
     if (acctQuery->isEmpty() && rights().add)
         toolbarsbinsertClick();
+    else
+        afterMove();
     if (!session().documentToOpen.isEmpty()) {
         showReceipt(session().documentToOpen);
         session().documentToOpen.clear();

@@ -89,6 +89,7 @@ void Trent1_F::buildLayout()
     DBEdit8 = edit(QStringLiteral("DBEdit8"), QStringLiteral("rent_invtitle"), rentQuery);
     DBEdit9 = edit(QStringLiteral("DBEdit9"), QStringLiteral("rent_invname"), rentQuery);
     DBComboBox1 = new DBComboBox(panel);
+    DBComboBox1->setEditable(true);
     DBComboBox1->setDataSource(rentQuery, QStringLiteral("rent_user"));
 
     auto withButton = [&](QWidget *box, QPushButton *button) { return feeform::withButton(panel, box, button); };
@@ -202,6 +203,17 @@ void Trent1_F::FormCreate()
     toolbar->SpeedButton10->setEnabled(false);
     btnAddress->setEnabled(bool(addressPicker()));
 
+    QStringList clerks;
+    try {
+        QSqlQuery q = exec(rentQuery->database(),
+                           QStringLiteral("select distinct user_name from account where comp = ? order by user_name"),
+                           {session().company});
+        while (q.next())
+            clerks << q.value(0).toString();
+    } catch (const DbError &) {
+        // Without the list the clerk is typed.
+    }
+    DBComboBox1->addItems(clerks);
     // Defaults are set once the datasets know their fields.
     openAgreements();
     reloadBills();
@@ -227,21 +239,11 @@ void Trent1_F::FormCreate()
     connect(rentQuery, &Dataset::stateChanged, this, &Tbase::CheckBtnState);
     connect(rentQuery, &Dataset::afterScroll, this, &Trent1_F::afterMove);
 
-    QStringList clerks;
-    try {
-        QSqlQuery q = exec(rentQuery->database(),
-                           QStringLiteral("select distinct user_name from account where comp = ? order by user_name"),
-                           {session().company});
-        while (q.next())
-            clerks << q.value(0).toString();
-    } catch (const DbError &) {
-        // Without the list the clerk is typed.
-    }
-    DBComboBox1->addItems(clerks);
-
     // An empty list starts a new document, for an operator who may add one.
     if (rentQuery->isEmpty() && rights().add)
         toolbarsbinsertClick();
+    else
+        afterMove();
     if (!session().documentToOpen.isEmpty()) {
         showAgreement(session().documentToOpen);
         session().documentToOpen.clear();
