@@ -4,6 +4,7 @@
 
 #include "framework/dialogs.h"
 #include "framework/docsave.h"
+#include "framework/lookups.h"
 
 #include "core/datamodule.h"
 #include "core/docnumber.h"
@@ -88,6 +89,10 @@ void Tacctlist2::buildLayout()
     DBEdit2 = edit(QStringLiteral("DBEdit2"), QStringLiteral("acct_no"));
     DBEdit2->setReadOnly(true);
     DBEdit3 = edit(QStringLiteral("DBEdit3"), QStringLiteral("acct_ip"));
+    Button8 = feeform::smallButton(QStringLiteral("瀏覽"), panel);
+    Button8->setAccessibleName(QStringLiteral("瀏覽收款單"));
+    Button9 = feeform::smallButton(QStringLiteral("瀏覽"), panel);
+    Button9->setAccessibleName(QStringLiteral("瀏覽會員"));
     DBEdit4 = edit(QStringLiteral("DBEdit4"), QStringLiteral("acct_name"));
     DBEdit4->setReadOnly(true);
     DBEdit5 = edit(QStringLiteral("DBEdit5"), QStringLiteral("acct_memo1"));
@@ -105,8 +110,10 @@ void Tacctlist2::buildLayout()
 
     feeform::addField(grid, 0, 0, QStringLiteral("日期"), withButton(DBEdit1, Button1));
     DBEdit1->setAccessibleName(QStringLiteral("日期"));
-    feeform::addField(grid, 0, 2, QStringLiteral("單號"), DBEdit2);
-    feeform::addField(grid, 0, 4, QStringLiteral("會員編號"), DBEdit3);
+    feeform::addField(grid, 0, 2, QStringLiteral("單號"), withButton(DBEdit2, Button8));
+    DBEdit2->setAccessibleName(QStringLiteral("單號"));
+    feeform::addField(grid, 0, 4, QStringLiteral("會員編號"), withButton(DBEdit3, Button9));
+    DBEdit3->setAccessibleName(QStringLiteral("會員編號"));
     feeform::addField(grid, 1, 0, QStringLiteral("會員姓名"), DBEdit4);
     feeform::addField(grid, 1, 2, QStringLiteral("備註"), DBEdit5, 3);
     feeform::addField(grid, 2, 0, QStringLiteral("現金"), DBEdit6);
@@ -158,6 +165,8 @@ void Tacctlist2::buildLayout()
     connect(Button5, &QPushButton::clicked, this, &Tacctlist2::Button5Click);
     connect(Button6, &QPushButton::clicked, this, &Tacctlist2::Button6Click);
     connect(Button7, &QPushButton::clicked, this, &Tacctlist2::Button7Click);
+    connect(Button8, &QPushButton::clicked, this, &Tacctlist2::Button8Click);
+    connect(Button9, &QPushButton::clicked, this, &Tacctlist2::Button9Click);
     connect(DBEdit3, &QLineEdit::editingFinished, this, [this] {
         if (DBEdit3->isModified() && !DBEdit3->isReadOnly())
             DBEdit3Exit();
@@ -172,8 +181,6 @@ void Tacctlist2::buildLayout()
 void Tacctlist2::FormCreate()
 {
     Tbase::FormCreate();
-    // Receipts are found by the toolbar's search box; the receipt lookup is not offered here.
-    toolbar->SpeedButton10->setEnabled(false);
     // Defaults are set once the datasets know their fields.
     openReceipts();
     reloadBills();
@@ -270,6 +277,9 @@ void Tacctlist2::updateControls()
         e->setReadOnly(!fresh || m_settled);
     DBEdit3->setReadOnly(!fresh || m_settled);
     Button1->setEnabled(fresh);
+    Button8->setEnabled(!fresh);
+    toolbar->SpeedButton10->setEnabled(!fresh);
+    Button9->setEnabled(fresh && !m_settled);
     Button4->setEnabled(fresh && !m_settled);
     Button5->setVisible(fresh && !m_settled);
     Button3->setEnabled(fresh && m_loaded && !m_settled);
@@ -335,15 +345,21 @@ bool Tacctlist2::DBEdit3Exit()
     }
     acctQuery->setValue(QStringLiteral("acct_ip"), q.value(0));
     acctQuery->setValue(QStringLiteral("acct_name"), q.value(1));
+    memberChanged();
+    return true;
+}
+
+void Tacctlist2::memberChanged()
+{
+    const QString member = acctQuery->text(QStringLiteral("acct_ip"));
     // Bills loaded for another member don't belong to this one.
-    if (m_acceptedMember != q.value(0).toString() && m_loaded) {
+    if (m_acceptedMember != member && m_loaded) {
         reloadBills();
         m_loaded = false;
         Edit1->setText(QStringLiteral("0"));
         updateControls();
     }
-    m_acceptedMember = q.value(0).toString();
-    return true;
+    m_acceptedMember = member;
 }
 
 void Tacctlist2::amountChange()
@@ -571,6 +587,56 @@ void Tacctlist2::toolbarsbunlockClick()
     acctQuery->setValue(QStringLiteral("rec_locktime"), QString());
     writeReceiptOnly();
     CheckBtnState();
+}
+
+void Tacctlist2::toolbarSpeedButton10Click()
+{
+    if (isNew() || editing(acctQuery))
+        return;
+    Tshacct lookup(this, LookupArgs{QString(), toolbar->Edit1->text().trimmed(), {}, {}, {}});
+    lookup.exec();
+    receiptPicked(lookup);
+}
+
+void Tacctlist2::Button8Click()
+{
+    if (isNew() || editing(acctQuery))
+        return;
+    Tshacct lookup(this);
+    lookup.exec();
+    receiptPicked(lookup);
+}
+
+void Tacctlist2::receiptPicked(const Tsbase &lookup)
+{
+    showReceipt(lookup.picked().value(QStringLiteral("acct_no")).toString());
+}
+
+void Tacctlist2::Button9Click()
+{
+    Tshcus lookup(this);
+    lookup.exec();
+    memberPicked(lookup);
+}
+
+void Tacctlist2::memberPicked(const Tsbase &lookup)
+{
+    if (!lookup.hasRows() || !isNew() || m_settled)
+        return;
+    const QVariantMap row = lookup.currentRow();
+    const std::pair<const char *, const char *> copied[] = {{"acct_ip", "cus_no"},
+                                                            {"acct_name", "cus_name"},
+                                                            {"acct_bank1", "cus_bank1"},
+                                                            {"acct_bank2", "cus_bank2"},
+                                                            {"acct_bank3", "cus_bank3"}};
+    try {
+        for (const auto &[to, from] : copied)
+            acctQuery->setValue(QString::fromLatin1(to), row.value(QString::fromLatin1(from)));
+    } catch (const FieldError &e) {
+        refuse(this, e.message());
+        return;
+    }
+    memberChanged();
 }
 
 void Tacctlist2::toolbarEdit1KeyDown()

@@ -12,6 +12,7 @@ class QPushButton;
 namespace orl {
 
 class ReportData;
+class Tsbase;
 
 // Fee collection: a receipt names the paying member and the money received (cash, cheque, transfer,
 // allowance) and settles that member's open fee bills; deleting it opens the bills again.
@@ -44,6 +45,8 @@ public:
     QPushButton *Button5; // 刪除明細
     QPushButton *Button6; // 日曆 (period from)
     QPushButton *Button7; // 日曆 (period to)
+    QPushButton *Button8; // 瀏覽 (receipts)
+    QPushButton *Button9; // 瀏覽 (members)
     DateMaskEdit *Edit2;  // 期間從
     DateMaskEdit *Edit3;  // 到
     QLabel *Label1;       // 未結帳款
@@ -64,6 +67,7 @@ public:
     void toolbarsblockClick() override;
     void toolbarsbunlockClick() override;
     void toolbarEdit1KeyDown();
+    void toolbarSpeedButton10Click() override;
     void toolbarsbexitClick() override;
 
     bool DBEdit3Exit();  // 會員編號 typed
@@ -75,6 +79,11 @@ public:
     void Button5Click(); // 刪除明細
     void Button6Click();
     void Button7Click();
+    void Button8Click(); // receipt lookup
+    void Button9Click(); // member lookup
+    // What a closed lookup handed back (the dialogs are modal; tests hand over a dialog they drove).
+    void receiptPicked(const Tsbase &lookup);
+    void memberPicked(const Tsbase &lookup);
     void calendarPicked(const QString &field, const QString &date);
 
     bool showReceipt(const QString &acctNo);
@@ -97,6 +106,7 @@ private:
     void renumber();
     bool writeReceiptOnly();
     Dataset::Filter keptLines();
+    void memberChanged();
 
     QString m_calendarTarget;
     QString m_acceptedMember;

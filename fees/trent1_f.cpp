@@ -4,6 +4,7 @@
 
 #include "framework/dialogs.h"
 #include "framework/docsave.h"
+#include "framework/lookups.h"
 #include "framework/moduleregistry.h"
 
 #include "core/datamodule.h"
@@ -79,7 +80,11 @@ void Trent1_F::buildLayout()
     DBEdit1->setReadOnly(true);
     Button1 = feeform::smallButton(QStringLiteral("日期"), panel);
     DBEdit2 = edit(QStringLiteral("DBEdit2"), QStringLiteral("rent_no"), rentQuery);
+    Button6 = feeform::smallButton(QStringLiteral("瀏覽"), panel);
+    Button6->setAccessibleName(QStringLiteral("瀏覽合約"));
     DBEdit3 = edit(QStringLiteral("DBEdit3"), QStringLiteral("rent_ip"), rentQuery);
+    Button7 = feeform::smallButton(QStringLiteral("瀏覽"), panel);
+    Button7->setAccessibleName(QStringLiteral("瀏覽會員"));
     DBEdit4 = edit(QStringLiteral("DBEdit4"), QStringLiteral("rent_name"), rentQuery);
     DBEdit5 = edit(QStringLiteral("DBEdit5"), QStringLiteral("rent_att"), rentQuery);
     DBEdit6 = edit(QStringLiteral("DBEdit6"), QStringLiteral("rent_tel1"), rentQuery);
@@ -95,8 +100,10 @@ void Trent1_F::buildLayout()
     auto withButton = [&](QWidget *box, QPushButton *button) { return feeform::withButton(panel, box, button); };
     feeform::addField(grid, 0, 0, QStringLiteral("日期"), withButton(DBEdit1, Button1));
     DBEdit1->setAccessibleName(QStringLiteral("日期"));
-    feeform::addField(grid, 0, 2, QStringLiteral("單號"), DBEdit2);
-    feeform::addField(grid, 0, 4, QStringLiteral("會員編號"), DBEdit3);
+    feeform::addField(grid, 0, 2, QStringLiteral("單號"), withButton(DBEdit2, Button6));
+    DBEdit2->setAccessibleName(QStringLiteral("單號"));
+    feeform::addField(grid, 0, 4, QStringLiteral("會員編號"), withButton(DBEdit3, Button7));
+    DBEdit3->setAccessibleName(QStringLiteral("會員編號"));
     feeform::addField(grid, 1, 0, QStringLiteral("會員名稱"), DBEdit4);
     feeform::addField(grid, 1, 2, QStringLiteral("聯絡人"), DBEdit5);
     feeform::addField(grid, 1, 4, QStringLiteral("電話"), DBEdit6);
@@ -180,6 +187,8 @@ void Trent1_F::buildLayout()
     connect(btnAddress, &QPushButton::clicked, this, &Trent1_F::btnAddressClick);
     connect(Button4, &QPushButton::clicked, this, &Trent1_F::Button4Click);
     connect(Button5, &QPushButton::clicked, this, &Trent1_F::Button5Click);
+    connect(Button6, &QPushButton::clicked, this, &Trent1_F::Button6Click);
+    connect(Button7, &QPushButton::clicked, this, &Trent1_F::Button7Click);
     connect(DBEdit3, &QLineEdit::editingFinished, this, [this] {
         if (DBEdit3->isModified() && !DBEdit3->isReadOnly())
             DBEdit3Exit();
@@ -199,8 +208,6 @@ void Trent1_F::buildLayout()
 void Trent1_F::FormCreate()
 {
     Tbase::FormCreate();
-    // Agreements are found by the toolbar's search box; the agreement lookup is not offered here.
-    toolbar->SpeedButton10->setEnabled(false);
     btnAddress->setEnabled(bool(addressPicker()));
 
     QStringList clerks;
@@ -301,6 +308,9 @@ void Trent1_F::updateEditable()
     for (DBEdit *e : {DBEdit2, DBEdit3, DBEdit4})
         e->setReadOnly(!inserting);
     Button1->setEnabled(inserting);
+    Button6->setEnabled(!inserting);
+    toolbar->SpeedButton10->setEnabled(!inserting);
+    Button7->setEnabled(inserting);
     const bool noBills = stockQuery->isEmpty();
     DBEdit14->setReadOnly(!noBills);
     DBEdit15->setReadOnly(!noBills);
@@ -473,6 +483,55 @@ void Trent1_F::toolbarSpeedButton2Click()
     reloadBills();
     updateEditable();
     CheckBtnState();
+}
+
+void Trent1_F::toolbarSpeedButton10Click()
+{
+    if (isNew() || editing(rentQuery))
+        return;
+    Tshrent lookup(this, LookupArgs{QString(), toolbar->Edit1->text().trimmed(), {}, {}, {}});
+    lookup.exec();
+    agreementPicked(lookup);
+}
+
+void Trent1_F::Button6Click()
+{
+    if (isNew() || editing(rentQuery))
+        return;
+    Tshrent lookup(this);
+    lookup.exec();
+    agreementPicked(lookup);
+}
+
+void Trent1_F::agreementPicked(const Tsbase &lookup)
+{
+    showAgreement(lookup.picked().value(QStringLiteral("rent_no")).toString());
+}
+
+void Trent1_F::Button7Click()
+{
+    Tshcus lookup(this);
+    lookup.exec();
+    memberPicked(lookup);
+}
+
+void Trent1_F::memberPicked(const Tsbase &lookup)
+{
+    if (!lookup.hasRows())
+        return;
+    const QVariantMap row = lookup.currentRow();
+    const std::pair<const char *, const char *> copied[] = {{"rent_ip", "cus_no"},       {"rent_name", "cus_name"},
+                                                            {"rent_tel1", "cus_tel1"},   {"rent_add", "cus_add"},
+                                                            {"rent_mail", "cus_mail"},   {"rent_bank1", "cus_bank1"},
+                                                            {"rent_bank2", "cus_bank2"}, {"rent_bank3", "cus_bank3"}};
+    try {
+        for (const auto &[to, from] : copied)
+            rentQuery->setValue(QString::fromLatin1(to), row.value(QString::fromLatin1(from)));
+        rentQuery->setValue(QStringLiteral("rent_att"), QString());
+    } catch (const FieldError &e) {
+        refuse(this, e.message());
+    }
+    m_acceptedMember = rentQuery->text(QStringLiteral("rent_ip"));
 }
 
 void Trent1_F::toolbarEdit1KeyDown()

@@ -9,6 +9,8 @@ class QTabWidget;
 
 namespace orl {
 
+class Tsbase;
+
 // Membership agreements: who joined when, for how many periods, at which fees; each agreement
 // generates its fee bills (kind "會費"), which the fee collection settles.
 class Trent1_F : public Tbase
@@ -45,6 +47,8 @@ public:
     QPushButton *btnAddress;       // address wizard
     QPushButton *Button4;          // 產生會費
     QPushButton *Button5;          // 刪除 (bill)
+    QPushButton *Button6;          // 瀏覽 (agreements)
+    QPushButton *Button7;          // 瀏覽 (members)
     QTabWidget *PageControl1;
     TfrmColorDBGrid *TfrmColorDBGrid1;
     MonthCalendar *MonthCalendar1;
@@ -61,6 +65,7 @@ public:
     void toolbarsblockClick() override;
     void toolbarsbunlockClick() override;
     void toolbarSpeedButton2Click() override;
+    void toolbarSpeedButton10Click() override;
     void toolbarEdit1KeyDown();
     void toolbarsbexitClick() override;
 
@@ -75,6 +80,11 @@ public:
     void btnAddressClick();
     void Button4Click(); // 產生會費
     void Button5Click(); // 刪除 bill
+    void Button6Click(); // agreement lookup
+    void Button7Click(); // member lookup
+    // What a closed lookup handed back (the dialogs are modal; tests hand over a dialog they drove).
+    void agreementPicked(const Tsbase &lookup);
+    void memberPicked(const Tsbase &lookup);
     void calendarPicked(const QString &field, const QString &date);
 
     // Moves to the agreement of this number; false when there is none.

@@ -5,6 +5,7 @@
 #include "fees/tacctlist2.h"
 #include "fees/trent1_f.h"
 #include "framework/dialogs.h"
+#include "framework/lookups.h"
 #include "framework/moduleregistry.h"
 #include "report/reportpreview.h"
 #include "report/reportsource.h"
@@ -38,6 +39,7 @@ private slots:
     void postedReceiptAsksTwice();
     void rightsAndApproval();
     void documentToOpenAndRegistry();
+    void lookupsHandBack();
     void screenshots();
 
 private:
@@ -440,6 +442,69 @@ void TestFeesWindows::documentToOpenAndRegistry()
     std::unique_ptr<QWidget> c(modules().create("acctlist2", nullptr));
     QVERIFY(qobject_cast<Tacctlist2 *>(c.get()));
     QCOMPARE(static_cast<Tacctlist2 *>(c.get())->windowName(), QString("acctlist2"));
+}
+
+void TestFeesWindows::lookupsHandBack()
+{
+    ORL_FRESH_DB(fresh);
+    ScriptedDialogs dialogs;
+    addMember("M001", "陳怡君");
+    addMember("M002", "林志明");
+    exec(db(), "update custom set cus_att = '陳媽媽', cus_bank1 = '台灣銀行', cus_bank3 = '012-3456789' "
+               "where cus_no = 'M002'");
+    const QString first = makeAgreement("M001");
+    {
+        Trent1_F w;
+        QVERIFY(!w.Button7->isEnabled()); // members are picked only for a new agreement
+        w.toolbarsbinsertClick();
+        QVERIFY(w.Button7->isEnabled());
+        QVERIFY(!w.Button6->isEnabled());
+        Tshcus members;
+        members.Edit1->setText("M002");
+        members.BitBtn2Click();
+        members.DBGrid1DblClick(0);
+        w.memberPicked(members);
+        QCOMPARE(w.rentQuery->text("rent_name"), QString("林志明"));
+        QCOMPARE(w.rentQuery->text("rent_att"), QString()); // a picked member leaves the contact empty
+        QCOMPARE(w.rentQuery->text("rent_bank3"), QString("012-3456789"));
+        w.toolbarsbcancelClick();
+        Tshrent agreements;
+        agreements.Edit1->setText(first);
+        agreements.BitBtn2Click();
+        agreements.DBGrid1DblClick(0);
+        w.agreementPicked(agreements);
+        QCOMPARE(w.rentQuery->text("rent_no"), first);
+        QCOMPARE(w.stockQuery->recordCount(), 3);
+    }
+    Tacctlist2 r;
+    Tshcus members;
+    members.Edit1->setText("M002");
+    members.BitBtn2Click();
+    members.DBGrid1DblClick(0);
+    r.memberPicked(members);
+    QCOMPARE(r.acctQuery->text("acct_ip"), QString("M002"));
+    QCOMPARE(r.acctQuery->text("acct_bank1"), QString("台灣銀行"));
+    r.Button4Click();
+    QCOMPARE(r.stockQuery->recordCount(), 0);
+    r.memberPicked(members); // the same member again keeps what was loaded
+    Tshcus other;
+    other.Edit1->setText("M001");
+    other.BitBtn2Click();
+    other.DBGrid1DblClick(0);
+    r.memberPicked(other);
+    r.Button4Click();
+    typeInto(r.DBEdit6, r.Edit1->text());
+    r.Button3Click();
+    r.toolbarsbpostClick();
+    const QString saved = r.acctQuery->text("acct_no");
+    r.toolbarsbinsertClick();
+    r.toolbarsbcancelClick();
+    Tshacct receipts;
+    receipts.BitBtn2Click();
+    receipts.DBGrid1DblClick(0);
+    r.receiptPicked(receipts);
+    QCOMPARE(r.acctQuery->text("acct_no"), saved);
+    QCOMPARE(r.stockQuery->recordCount(), 3);
 }
 
 // Writes pictures of the windows and the receipt when ORLENTA_SCREENSHOTS names a folder.
