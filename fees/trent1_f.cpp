@@ -12,6 +12,7 @@
 #include "core/fees.h"
 #include "core/sqldialect.h"
 
+#include <QAbstractItemView>
 #include <QGridLayout>
 #include <QGroupBox>
 #include <QHBoxLayout>
@@ -202,6 +203,10 @@ void Trent1_F::buildLayout()
             e->setModified(false);
         });
     connect(MonthCalendar1, &MonthCalendar::datePicked, this, &Trent1_F::calendarPicked);
+    connect(TfrmColorDBGrid1->DBGrid1, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
+        if (index.column() == 1)
+            billDateClick();
+    });
     connect(toolbar->Edit1, &QLineEdit::textEdited, this, &Trent1_F::toolbarEdit1KeyDown);
 }
 
@@ -613,6 +618,19 @@ void Trent1_F::Button3Click()
 {
     m_calendarDataset = rentQuery;
     MonthCalendar1->showFor(rentQuery, QStringLiteral("rent_fdate"), Button3);
+}
+
+void Trent1_F::billDateClick()
+{
+    TfrmColorDBGrid1->commitEdit();
+    if (stockQuery->isEmpty())
+        return;
+    if (isCollected(stockQuery->text(QStringLiteral("acct_no")))) {
+        refuse(this, QStringLiteral("已有收款紀錄不可修改!"));
+        return;
+    }
+    m_calendarDataset = stockQuery;
+    MonthCalendar1->showFor(stockQuery, QStringLiteral("stock_date"), TfrmColorDBGrid1);
 }
 
 void Trent1_F::calendarPicked(const QString &field, const QString &)

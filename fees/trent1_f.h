@@ -80,6 +80,8 @@ public:
     void btnAddressClick();
     void Button4Click(); // 產生會費
     void Button5Click(); // 刪除 bill
+    // The 帳款日期 ellipsis: the calendar for the current bill's due date.
+    void billDateClick();
     void Button6Click(); // agreement lookup
     void Button7Click(); // member lookup
     // What a closed lookup handed back (the dialogs are modal; tests hand over a dialog they drove).

@@ -40,6 +40,7 @@ private slots:
     void rightsAndApproval();
     void documentToOpenAndRegistry();
     void lookupsHandBack();
+    void billDateAddressAndPostedBill();
     void screenshots();
 
 private:
@@ -505,6 +506,43 @@ void TestFeesWindows::lookupsHandBack()
     r.receiptPicked(receipts);
     QCOMPARE(r.acctQuery->text("acct_no"), saved);
     QCOMPARE(r.stockQuery->recordCount(), 3);
+}
+
+void TestFeesWindows::billDateAddressAndPostedBill()
+{
+    ORL_FRESH_DB(fresh);
+    ScriptedDialogs dialogs;
+    addMember("M001", "陳怡君");
+    const QString no = makeAgreement("M001");
+    setAddressPicker([](QWidget *) { return AddressPick{"新北市板橋區文化路一段1號", "220"}; });
+    Trent1_F w;
+    QVERIFY(w.btnAddress->isEnabled());
+    w.btnAddressClick();
+    QCOMPARE(w.rentQuery->text("rent_add"), QString("新北市板橋區文化路一段1號"));
+    setAddressPicker(nullptr);
+    w.stockQuery->moveTo(1);
+    w.billDateClick();
+    w.MonthCalendar1->pick(QDate(2024, 2, 5));
+    w.toolbarsbpostClick();
+    QCOMPARE(scalar(db(), "select stock_date from stock_m where stock_no = ?", {no + "01"}).toString(),
+             QString("2024/02/05"));
+    QCOMPARE(scalar(db(), "select rent_add from rent_m").toString(), QString("新北市板橋區文化路一段1號"));
+
+    // A bill already posted as a voucher is changed only on a second word.
+    exec(db(), "update stock_m set finc_no = 'V001' where stock_no = ?", {no + "01"});
+    w.toolbarSpeedButton2Click();
+    w.stockQuery->moveTo(1);
+    QAbstractItemModel *m = w.TfrmColorDBGrid1->model();
+    m->setData(m->index(1, 7), "AB12345678");
+    dialogs.clear();
+    dialogs.answerNo();
+    w.toolbarsbpostClick();
+    QVERIFY(dialogs.lastText().contains("傳票"));
+    QCOMPARE(scalar(db(), "select stock_ivno from stock_m where stock_no = ?", {no + "01"}).toString(), QString());
+    dialogs.answerYes();
+    w.toolbarsbpostClick();
+    QCOMPARE(scalar(db(), "select stock_ivno from stock_m where stock_no = ?", {no + "01"}).toString(),
+             QString("AB12345678"));
 }
 
 // Writes pictures of the windows and the receipt when ORLENTA_SCREENSHOTS names a folder.
