@@ -3,6 +3,8 @@
 #include "framework/dbwidgets.h"
 #include "framework/dialogs.h"
 
+#include "core/session.h"
+
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -73,6 +75,32 @@ QWidget *auditStrip(QWidget *parent, Dataset *dataset)
     }
     row->addStretch(1);
     return strip;
+}
+
+void setApproval(QWidget *parent, Dataset &dataset, bool approve)
+{
+    try {
+        dataset.setValue(QStringLiteral("rec_lock"), approve ? session().userName : QString());
+        dataset.setValue(QStringLiteral("rec_locktime"), approve ? Session::today() : QString());
+        dataset.applyUpdates();
+    } catch (const DbError &e) {
+        dataset.cancel();
+        dataset.cancelUpdates();
+        dialogs().message(parent, QString(), e.message(), MsgIcon::Error);
+    } catch (const FieldError &e) {
+        dataset.cancel();
+        dataset.cancelUpdates();
+        refuse(parent, e.message());
+    }
+}
+
+void onTypedExit(QLineEdit *box, const std::function<void()> &check)
+{
+    QObject::connect(box, &QLineEdit::editingFinished, box, [box, check] {
+        if (box->isModified() && !box->isReadOnly())
+            check();
+        box->setModified(false);
+    });
 }
 
 void refuse(QWidget *parent, const QString &text)

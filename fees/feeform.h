@@ -1,11 +1,13 @@
 #pragma once
 
 #include <QString>
+#include <functional>
 
 class QColor;
 class QFrame;
 class QGridLayout;
 class QLabel;
+class QLineEdit;
 class QPushButton;
 class QWidget;
 
@@ -26,6 +28,11 @@ QWidget *withButton(QWidget *parent, QWidget *box, QPushButton *button);
 QPushButton *smallButton(const QString &caption, QWidget *parent, int width = 44);
 // The "修改人 name date" and "覆核人 name date" strip shown beside the toolbar.
 QWidget *auditStrip(QWidget *parent, Dataset *dataset);
+// Approves (the current user and today) or unlocks the current record and writes it at once;
+// a failure is reported and the change dropped.
+void setApproval(QWidget *parent, Dataset &dataset, bool approve);
+// Runs check when the operator leaves a box after typing into it (not when a program filled it).
+void onTypedExit(QLineEdit *box, const std::function<void()> &check);
 // Tells the operator about a refused rule ("資料錯誤", error icon).
 void refuse(QWidget *parent, const QString &text);
 // The second confirmation for a document already posted as a voucher.

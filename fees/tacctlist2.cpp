@@ -167,11 +167,7 @@ void Tacctlist2::buildLayout()
     connect(Button7, &QPushButton::clicked, this, &Tacctlist2::Button7Click);
     connect(Button8, &QPushButton::clicked, this, &Tacctlist2::Button8Click);
     connect(Button9, &QPushButton::clicked, this, &Tacctlist2::Button9Click);
-    connect(DBEdit3, &QLineEdit::editingFinished, this, [this] {
-        if (DBEdit3->isModified() && !DBEdit3->isReadOnly())
-            DBEdit3Exit();
-        DBEdit3->setModified(false);
-    });
+    feeform::onTypedExit(DBEdit3, [this] { DBEdit3Exit(); });
     for (DBEdit *e : {DBEdit6, DBEdit7, DBEdit8, DBEdit11})
         connect(e, &QLineEdit::textEdited, this, &Tacctlist2::amountChange);
     connect(MonthCalendar1, &MonthCalendar::datePicked, this, &Tacctlist2::calendarPicked);
@@ -562,30 +558,15 @@ void Tacctlist2::toolbarsbprintClick()
     }
 }
 
-bool Tacctlist2::writeReceiptOnly()
-{
-    try {
-        acctQuery->applyUpdates();
-    } catch (const DbError &e) {
-        dialogs().message(this, QString(), e.message(), MsgIcon::Error);
-        return false;
-    }
-    return true;
-}
-
 void Tacctlist2::toolbarsblockClick()
 {
-    acctQuery->setValue(QStringLiteral("rec_lock"), session().userName);
-    acctQuery->setValue(QStringLiteral("rec_locktime"), Session::today());
-    writeReceiptOnly();
+    feeform::setApproval(this, *acctQuery, true);
     CheckBtnState();
 }
 
 void Tacctlist2::toolbarsbunlockClick()
 {
-    acctQuery->setValue(QStringLiteral("rec_lock"), QString());
-    acctQuery->setValue(QStringLiteral("rec_locktime"), QString());
-    writeReceiptOnly();
+    feeform::setApproval(this, *acctQuery, false);
     CheckBtnState();
 }
 

@@ -104,7 +104,6 @@ private:
     void updateTotal();
     bool post();
     void renumber();
-    bool writeReceiptOnly();
     Dataset::Filter keptLines();
     void memberChanged();
 

@@ -190,18 +190,10 @@ void Trent1_F::buildLayout()
     connect(Button5, &QPushButton::clicked, this, &Trent1_F::Button5Click);
     connect(Button6, &QPushButton::clicked, this, &Trent1_F::Button6Click);
     connect(Button7, &QPushButton::clicked, this, &Trent1_F::Button7Click);
-    connect(DBEdit3, &QLineEdit::editingFinished, this, [this] {
-        if (DBEdit3->isModified() && !DBEdit3->isReadOnly())
-            DBEdit3Exit();
-        DBEdit3->setModified(false);
-    });
+    feeform::onTypedExit(DBEdit3, [this] { DBEdit3Exit(); });
     connect(DBEdit10, &QLineEdit::textEdited, this, &Trent1_F::startDateChange);
     for (DBEdit *e : {DBEdit12, DBEdit13})
-        connect(e, &QLineEdit::editingFinished, this, [this, e] {
-            if (e->isModified())
-                periodsChange();
-            e->setModified(false);
-        });
+        feeform::onTypedExit(e, [this] { periodsChange(); });
     connect(MonthCalendar1, &MonthCalendar::datePicked, this, &Trent1_F::calendarPicked);
     connect(TfrmColorDBGrid1->DBGrid1, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
         if (index.column() == 1)
@@ -451,34 +443,16 @@ void Trent1_F::toolbarsbdeleteClick()
     afterMove();
 }
 
-bool Trent1_F::writeAgreementOnly()
-{
-    try {
-        rentQuery->applyUpdates();
-    } catch (const DbError &e) {
-        dialogs().message(this, QString(), e.message(), MsgIcon::Error);
-        return false;
-    } catch (const FieldError &e) {
-        refuse(this, e.message());
-        return false;
-    }
-    return true;
-}
-
 void Trent1_F::toolbarsblockClick()
 {
-    rentQuery->setValue(QStringLiteral("rec_lock"), session().userName);
-    rentQuery->setValue(QStringLiteral("rec_locktime"), Session::today());
-    writeAgreementOnly();
+    feeform::setApproval(this, *rentQuery, true);
     updateEditable();
     CheckBtnState();
 }
 
 void Trent1_F::toolbarsbunlockClick()
 {
-    rentQuery->setValue(QStringLiteral("rec_lock"), QString());
-    rentQuery->setValue(QStringLiteral("rec_locktime"), QString());
-    writeAgreementOnly();
+    feeform::setApproval(this, *rentQuery, false);
     updateEditable();
     CheckBtnState();
 }

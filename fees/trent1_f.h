@@ -105,7 +105,6 @@ private:
     void renumber();
     bool billChange(int row);
     bool post();
-    bool writeAgreementOnly();
 
     Dataset *m_calendarDataset = nullptr;
     QString m_acceptedMember;
