@@ -224,6 +224,9 @@ bool saveReceipt(const QString &company, Dataset &receipt, Dataset &bills, const
 
 int deleteReceipt(const QSqlDatabase &db, const QString &company, const QString &acctNo)
 {
+    // Unsettled bills carry an empty number or "未結": neither names a receipt.
+    if (!isCollected(acctNo))
+        return 0;
     TransactionGuard guard(db);
     // Charge documents settled through a bill of kind "維修" are opened again too.
     QSqlQuery repairs = exec(db,

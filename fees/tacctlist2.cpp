@@ -247,8 +247,10 @@ void Tacctlist2::reloadBills()
 {
     m_removed.clear();
     m_loadedOpen.clear();
+    // No receipt shown: no bills either (unsettled bills carry an empty receipt number).
+    const QString acctNo = acctQuery->isEmpty() ? QStringLiteral("\n") : acctQuery->text(QStringLiteral("acct_no"));
     try {
-        stockQuery->open(QLatin1String(kReceiptBills), {acctQuery->text(QStringLiteral("acct_no")), session().company});
+        stockQuery->open(QLatin1String(kReceiptBills), {acctNo, session().company});
     } catch (const DbError &e) {
         dialogs().message(this, QString(), e.message(), MsgIcon::Error);
     }
@@ -474,7 +476,8 @@ void Tacctlist2::toolbarsbpostClick()
         return;
     acctQuery->setValue(QStringLiteral("rec_save"), session().userName);
     acctQuery->setValue(QStringLiteral("rec_savetime"), Session::today());
-    acctQuery->post();
+    if (!post())
+        return;
     if (isNew()) {
         // The bills take the receipt's number and date as they are now (the date may have changed).
         for (int r = 0; r < stockQuery->recordCount(); ++r) {

@@ -338,7 +338,13 @@ void TestFeesWindows::receiptSettlesAndDeleteReopens()
     QCOMPARE(scalar(db(), "select count(*) from acct_m").toInt(), 0);
     QCOMPARE(bills("select stock_no, stock_re2, stock_ar, acct_no from stock_m order by stock_no"),
              QStringList({no + "00|0|525|未結", no + "01|0|1050|未結", no + "02|0|1050|"}));
-    QVERIFY(w.isNew()); // the list is empty again
+    QVERIFY(w.isNew());       // the list is empty again
+    w.toolbarsbcancelClick(); // no receipt at all: no bills shown, nothing to delete
+    QCOMPARE(w.stockQuery->recordCount(), 0);
+    QVERIFY(!w.toolbar->sbdelete->isEnabled());
+    QCOMPARE(deleteReceipt(db(), session().company, QString()), 0);
+    QCOMPARE(scalar(db(), "select count(*) from stock_m where acct_no = ?", {kUnsettled}).toInt(), 2);
+    w.toolbarsbinsertClick();
     typeMember(w.DBEdit3, "M001");
     w.Button4Click();
     QCOMPARE(w.stockQuery->recordCount(), 3);
