@@ -70,9 +70,9 @@ ReportData receiptData()
 {
     ReportData d;
     d.addDataset("acct2rep1",
-                 rows({"acct_no", "acct_date", "acct_ip", "acct_name", "acct_cash", "acct_other", "acct_checknum",
-                       "acct_check", "acct_checkdate", "acct_memo1", "acct_money"},
-                      {{"A113030501", "2024/03/05", "M0012", "陳怡君", 1050, 500, 0, "", "", "113年度會費", 1550}}));
+                 rows({"acct_no", "acct_date", "acct_ip", "acct_name", "acct_cash", "acct_bank", "acct_checknum",
+                       "acct_check", "acct_checkdate", "acct_memo1", "acct_money", "acct_other"},
+                      {{"A113030501", "2024/03/05", "M0012", "陳怡君", 1050, 500, 0, "", "", "113年度會費", 1550, 0}}));
     d.addDataset("acct2rep2",
                  rows({"stock_type", "stock_date", "stock_no", "stock_re2"},
                       {{"會費", "2024/01/10", "R113011001", 1050}, {"會費", "2024/02/10", "R113021001", 500}}));

@@ -1,0 +1,111 @@
+#pragma once
+
+#include "dataset.h"
+
+#include <QHash>
+#include <QString>
+#include <stdexcept>
+#include <vector>
+
+namespace orl {
+
+// Fee bills are stock_m rows of this kind; a bill whose receipt was deleted carries kUnsettled.
+inline const QString kFeeKind = QStringLiteral("會費");
+inline const QString kUnsettled = QStringLiteral("未結");
+
+// The business tax of an amount: 5 %, a half rounded up; 0 when the agreement is exempt.
+qint64 businessTax(qint64 amount, bool taxable);
+
+// A "yyyy/mm/dd" date plus whole calendar months, the day kept or reduced to the month's last day.
+// Empty when the date is not complete.
+QString addCalendarMonths(const QString &date, int months);
+
+// The expiry date of an agreement: start + periods × months per period (rounded to whole months).
+// Empty when the start date is not a complete date or a count is not a number.
+QString expiryDate(const QString &startDate, const QString &periods, const QString &monthsPerPeriod);
+
+// The billing day a start date gives: its day of month, two digits.
+QString billingDayOf(const QString &startDate);
+
+// True when a bill was collected by a receipt (its receipt number is set and not "未結").
+bool isCollected(const QString &acctNo);
+
+// What an agreement says about its bills.
+struct AgreementTerms {
+    QString rentNo;
+    QString startDate; // "yyyy/mm/dd"
+    QString billingDay;
+    QString periods;         // 期數, digits
+    QString monthsPerPeriod; // 每期各 … 個月
+    qint64 joiningFee = 0;
+    qint64 periodicFee = 0;
+    bool taxable = false;
+};
+
+struct FeeBill {
+    QString stockNo;
+    QString stockDate;
+    QString period; // "01", "02", …
+    qint64 sum = 0;
+    qint64 tax = 0;
+    qint64 total = 0; // also the amount to collect and the amount open
+};
+
+// The joining-fee bill ("00") and one bill per period. Empty when the start date is not complete.
+std::vector<FeeBill> generateFeeBills(const AgreementTerms &terms);
+
+// One bill of a receipt, as loaded.
+struct SettleLine {
+    qint64 acct = 0; // stock_acct
+    qint64 ar = 0;   // stock_ar, open
+    qint64 re1 = 0;  // stock_re1, settled on the spot
+    qint64 re2 = 0;  // stock_re2, settled by a receipt
+};
+
+struct Allocation {
+    std::vector<qint64> re2;
+    std::vector<qint64> ar;
+    qint64 allocated = 0; // the receipt's acct_re
+};
+
+// Allocates a received amount to the bills in list order: each bill takes what is left up to its open
+// amount; a bill reached when nothing is left keeps its amounts.
+Allocation allocateReceipt(qint64 amount, const std::vector<SettleLine> &lines);
+
+// The open amount a bill gets back when its receipt is deleted.
+qint64 reopenedOpenAmount(qint64 total, qint64 re1, qint64 acctType);
+
+// Another operator settled or changed a bill after it was loaded; nothing was written.
+class SettlementChanged : public std::runtime_error
+{
+public:
+    explicit SettlementChanged(const QString &billNo);
+    QString billNo() const { return m_billNo; }
+    QString message() const;
+
+private:
+    QString m_billNo;
+};
+
+// Saves a receipt (acct_m header) and the bills it settles in one transaction. Inside it, every bill must
+// still have the open amount it had when loaded (loadedOpen: rid -> stock_ar), else SettlementChanged.
+// A new receipt whose number is taken gets the next number of its day, in the bills too. Returns true
+// when it renumbered. Throws DbError, NumberingError, SettlementChanged.
+bool saveReceipt(const QString &company, Dataset &receipt, Dataset &bills, const QHash<qint64, qint64> &loadedOpen);
+
+// Deletes a receipt and reopens its bills ("未結", nothing settled, open again) in one transaction.
+// Returns the number of bills reopened. Throws DbError.
+int deleteReceipt(const QSqlDatabase &db, const QString &company, const QString &acctNo);
+
+// Saves an agreement (rent_m header) and its pending bill changes in one transaction. A new agreement
+// whose number is taken gets the next number of its day, and its new bills follow it. Returns true when
+// it renumbered. Throws DbError, NumberingError.
+bool saveAgreement(const QString &company, Dataset &agreement, Dataset &bills);
+
+// Moves the new bills of an agreement from one number to another (rent_no and the stock_no prefix).
+void renumberBills(Dataset &bills, const QString &oldNo, const QString &newNo);
+
+// Deletes an agreement that has no bill, in one transaction; false (nothing deleted) when it has bills.
+bool deleteAgreement(const QSqlDatabase &db, const QString &company, const QString &rentNo);
+
+} // namespace orl

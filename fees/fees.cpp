@@ -1,0 +1,16 @@
+#include "fees.h"
+
+#include "tacctlist2.h"
+#include "trent1_f.h"
+
+#include "framework/moduleregistry.h"
+
+namespace orl {
+
+void registerFeesModules()
+{
+    modules().add(QStringLiteral("rent1_F"), [](QWidget *parent) { return new Trent1_F(parent); });
+    modules().add(QStringLiteral("acctlist2"), [](QWidget *parent) { return new Tacctlist2(parent); });
+}
+
+} // namespace orl
