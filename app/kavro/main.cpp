@@ -3,6 +3,7 @@
 #include "framework/dialogs.h"
 #include "shell/frmsetup.h"
 #include "shell/mainform.h"
+#include "shell/shellmodules.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
@@ -60,6 +61,7 @@ int main(int argc, char *argv[])
 
     // Module folders register their windows here, before the menu is built.
     orl::registerChargesModules();
+    orl::registerShellModules();
 
     orl::TMainForm mainForm(&dataModule);
     QSettings registry(QStringLiteral("ftxjvtaa"), QStringLiteral("kavro"));
