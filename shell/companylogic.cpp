@@ -6,6 +6,7 @@
 
 #include <QSet>
 #include <QSqlQuery>
+#include <vector>
 
 namespace orl {
 
@@ -74,23 +75,29 @@ void deleteCompany(const QSqlDatabase &db, const QString &company)
 
 void reloadRights(const QSqlDatabase &db, const QString &company, const QString &userNo)
 {
-    TransactionGuard guard(db);
-    exec(db, QStringLiteral("delete from acctright where comp = ? and user_no = ?"), {company, userNo});
+    // The whole list is read first: a driver may drop an open result when the connection runs another statement.
+    std::vector<std::pair<QString, QVariant>> programs;
+    QSet<QString> seen;
     QSqlQuery templ =
         exec(db, QStringLiteral("select u_prog, u_progname from sampleright where u_prog <> ? order by rid"),
              {QStringLiteral("000")});
-    QSet<QString> done;
-    const QString y = QStringLiteral("Y");
     while (templ.next()) {
         const QString code = templ.value(0).toString();
-        if (code.isEmpty() || done.contains(code))
-            continue;
-        done.insert(code);
+        if (!code.isEmpty() && !seen.contains(code)) {
+            seen.insert(code);
+            programs.emplace_back(code, templ.value(1));
+        }
+    }
+    templ.finish();
+
+    TransactionGuard guard(db);
+    exec(db, QStringLiteral("delete from acctright where comp = ? and user_no = ?"), {company, userNo});
+    const QString y = QStringLiteral("Y");
+    for (const auto &[code, name] : programs)
         exec(db,
              QStringLiteral("insert into acctright (user_no, comp, u_prog, u_progname, u_view, u_add, u_save,"
                             " u_delete, u_ptint, u_lock) values (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-             {userNo, company, code, templ.value(1), y, y, y, y, y, y});
-    }
+             {userNo, company, code, name, y, y, y, y, y, y});
     guard.commit();
 }
 
