@@ -13,8 +13,10 @@
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHeaderView>
 #include <QLabel>
 #include <QPushButton>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace orl {
@@ -40,6 +42,9 @@ TTaccount::TTaccount(QWidget *parent)
     setWindowTitle(QStringLiteral("使用者權限設定"));
     title->setText(QStringLiteral("使用者權限設定"));
     resize(1000, 640);
+    // Nothing here is searched for.
+    toolbar->Edit1->hide();
+    toolbar->SpeedButton10->hide();
 
     const QSqlDatabase db = TDataModule1::CUSConnection1();
     accountQuery = new Dataset(db, QStringLiteral("account"), this);
@@ -156,6 +161,8 @@ void TTaccount::FormCreate()
     TfrmColorDBGrid2->setDataset(rightQuery, columns);
     // Flags are switched by a double click, not typed.
     TfrmColorDBGrid2->setReadOnly(true);
+    // The program list runs past nine rows: room for two-digit row numbers.
+    TfrmColorDBGrid2->DBGrid1->verticalHeader()->setFixedWidth(24);
 
     connect(accountQuery, &Dataset::afterScroll, this, &TTaccount::accountQueryAfterScroll);
     connect(accountQuery, &Dataset::stateChanged, this, &TTaccount::refreshControls);

@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace orl {
@@ -61,6 +62,9 @@ Tsysset::Tsysset(QWidget *parent)
     setWindowTitle(QStringLiteral("公司設定"));
     title->setText(QStringLiteral("公司資料設定"));
     resize(1000, 640);
+    // Nothing here is searched for.
+    toolbar->Edit1->hide();
+    toolbar->SpeedButton10->hide();
 
     const QSqlDatabase db = TDataModule1::CUSConnection1();
     compTable = new Dataset(db, QStringLiteral("company"), this);
