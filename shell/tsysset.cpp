@@ -509,4 +509,16 @@ void Tsysset::toolbarsbdeleteClick()
     refreshControls();
 }
 
+void Tsysset::toolbarsbexitClick()
+{
+    // Unsaved stores and categories count as much as a company being typed.
+    const bool pending = compTable->state() != Dataset::State::Browse || compTable->hasPendingUpdates() ||
+                         storeQuery->state() != Dataset::State::Browse || storeQuery->hasPendingUpdates() ||
+                         catQuery->state() != Dataset::State::Browse || catQuery->hasPendingUpdates();
+    if (pending &&
+        !dialogs().question(this, QStringLiteral("離開確認"), QStringLiteral("確定要離開嗎?"), MsgIcon::Warning))
+        return;
+    closeWindow();
+}
+
 } // namespace orl

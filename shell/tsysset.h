@@ -68,6 +68,7 @@ public:
     void toolbarsbpostClick() override;
     void toolbarsbcancelClick() override;
     void toolbarsbdeleteClick() override;
+    void toolbarsbexitClick() override;
 
     void refreshControls();
     // What "修正日期格式" tells the operator on this system.

@@ -340,6 +340,17 @@ void TestSysset::storesPage()
     QCOMPARE(w.storeQuery->recordCount(), 2);
     QVERIFY(w.TfrmColorDBGrid1->isEnabled());
 
+    // A store typed but not saved is not left behind without asking.
+    w.Button2Click();
+    QVERIFY(m->setData(m->index(2, 0), "新竹教室"));
+    w.storeQuery->post();
+    dlg.clear();
+    dlg.answerNo();
+    w.toolbarsbexitClick();
+    QCOMPARE(dlg.lastText(), QString("確定要離開嗎?"));
+    QCOMPARE(dlg.shown().back().title, QString("離開確認"));
+    w.toolbarsbcancelClick();
+
     // Deleting is kept until saved.
     w.storeQuery->locate("store_no", "台北教室");
     w.Button3Click();
