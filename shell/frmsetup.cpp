@@ -26,7 +26,9 @@ const KindItem kKinds[] = {{"SQL", "1"}, {"SQLite", "2"}, {"PostgreSQL", "3"}};
 
 } // namespace
 
-TfrmSetup::TfrmSetup(TDataModule1 *dataModule, QWidget *parent) : QDialog(parent), m_dm(dataModule)
+TfrmSetup::TfrmSetup(TDataModule1 *dataModule, QWidget *parent)
+    : QDialog(parent)
+    , m_dm(dataModule)
 {
     setObjectName(QStringLiteral("frmSetup"));
     setWindowTitle(QStringLiteral("資料庫設定"));

@@ -4,6 +4,7 @@
 #include "framework/dialogs.h"
 #include "shell/frmsetup.h"
 #include "shell/mainform.h"
+#include "shell/shellmodules.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
@@ -62,6 +63,7 @@ int main(int argc, char *argv[])
     // Module folders register their windows here, before the menu is built.
     orl::registerChargesModules();
     orl::registerFeesModules();
+    orl::registerShellModules();
 
     orl::TMainForm mainForm(&dataModule);
     QSettings registry(QStringLiteral("ftxjvtaa"), QStringLiteral("kavro"));
