@@ -203,7 +203,8 @@ void Dataset::prior()
 
 void Dataset::moveTo(int row)
 {
-    if (m_state == State::Inactive)
+    // A view reacting to a row being taken away; the cursor is settled once it is gone.
+    if (m_state == State::Inactive || m_removing)
         return;
     if (row == m_cursor && m_state == State::Browse)
         return;
@@ -412,20 +413,32 @@ void Dataset::cancel()
     }
     if (m_state != State::Insert)
         return;
-    const int r = m_view[size_t(m_cursor)];
-    m_status[size_t(r)] = RowStatus::Discarded;
-    if (r == storageRowCount() - 1) {
-        m_status.pop_back();
-        m_cells.resize(m_cells.size() - size_t(m_fieldCount));
-    }
+    removeCurrentRow([this](int r) {
+        m_status[size_t(r)] = RowStatus::Discarded;
+        if (r == storageRowCount() - 1) {
+            m_status.pop_back();
+            m_cells.resize(m_cells.size() - size_t(m_fieldCount));
+        }
+    });
+}
+
+// Takes the current row out of the rows shown. Views hear of it before anything changes and
+// again once cursor, state and storage agree, because a grid moves its current row (calling
+// moveTo) while the row goes away.
+void Dataset::removeCurrentRow(const std::function<void(int storageRow)> &drop)
+{
+    const int at = m_cursor;
+    const int r = m_view[size_t(at)];
+    m_removing = true;
+    emit rowAboutToBeRemoved(at);
+    drop(r);
+    m_view.erase(m_view.begin() + at);
     m_buffer.clear();
     m_bufferModified = false;
-    const int at = m_cursor;
-    emit rowAboutToBeRemoved(at);
-    m_view.erase(m_view.begin() + at);
     m_state = State::Browse;
+    m_cursor = m_view.empty() ? -1 : std::min(at, recordCount() - 1);
+    m_removing = false;
     emit rowRemoved(at);
-    setCursor(std::min(at, recordCount() - 1), false);
     emit stateChanged();
     emit afterScroll();
 }
@@ -440,15 +453,9 @@ void Dataset::deleteRecord()
         cancel();
     if (m_cursor < 0)
         return;
-    const int r = m_view[size_t(m_cursor)];
-    m_status[size_t(r)] = m_status[size_t(r)] == RowStatus::Inserted ? RowStatus::Discarded : RowStatus::Deleted;
-    const int at = m_cursor;
-    emit rowAboutToBeRemoved(at);
-    m_view.erase(m_view.begin() + at);
-    emit rowRemoved(at);
-    setCursor(std::min(at, recordCount() - 1), false);
-    emit stateChanged();
-    emit afterScroll();
+    removeCurrentRow([this](int r) {
+        m_status[size_t(r)] = m_status[size_t(r)] == RowStatus::Inserted ? RowStatus::Discarded : RowStatus::Deleted;
+    });
 }
 
 void Dataset::setFieldDefault(const QString &field, const QVariant &value)

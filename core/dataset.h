@@ -155,6 +155,7 @@ private:
     void setState(State state);
     void newRow(int at);
     void leaveRow();
+    void removeCurrentRow(const std::function<void(int storageRow)> &drop);
     void rebuildView(int keepStorageRow);
     void applySort();
     void writePending(std::vector<std::pair<int, QVariant>> &newRids);
@@ -168,6 +169,7 @@ private:
     QVariantList m_values;
     State m_state = State::Inactive;
 
+    bool m_removing = false;
     int m_fieldCount = 0;
     QStringList m_fieldNames;
     QHash<QString, int> m_fieldIndex;         // lower-case name -> index

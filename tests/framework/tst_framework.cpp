@@ -138,6 +138,8 @@ private slots:
     void phrasePickerAppends();
 
     void gridFollowsDatasetAndKeys();
+    void gridSurvivesCancelledNewRow_data();
+    void gridSurvivesCancelledNewRow();
     void searchFromStart();
     void csvExport();
     void xlsxExport();
@@ -366,6 +368,52 @@ void TestFramework::phrasePickerAppends()
     QCOMPARE(ds.state(), Dataset::State::Edit);
     QCOMPARE(ds.text("item_name"), QString("Piano（暫停）"));
     QCOMPARE(box->text(), QString("Piano（暫停）"));
+}
+
+void TestFramework::gridSurvivesCancelledNewRow_data()
+{
+    QTest::addColumn<bool>("atEnd");
+    QTest::addColumn<bool>("typed");
+    QTest::newRow("appended, typed into") << true << true;
+    QTest::newRow("appended, untouched") << true << false;
+    QTest::newRow("inserted before the first") << false << true;
+}
+
+// Dropping a new row that the grid shows as current must leave the dataset, the model and the
+// grid's current row in step (the grid moves its current row while the row is taken away).
+void TestFramework::gridSurvivesCancelledNewRow()
+{
+    QFETCH(bool, atEnd);
+    QFETCH(bool, typed);
+    ORL_FRESH_DB(fresh);
+    fillItems(fresh->db());
+    Dataset ds(fresh->db(), "service_list");
+    ds.open("select * from service_list order by sn");
+    TfrmColorDBGrid grid;
+    grid.setDataset(&ds, {{"item_cat", "類別", 151}, {"item_name", "項目", 427}, {"item_p", "金額", -1}});
+    grid.resize(700, 300);
+    grid.show();
+    if (atEnd) {
+        ds.append();
+    } else {
+        ds.first();
+        ds.insert();
+    }
+    if (typed)
+        ds.setValue("item_name", "新項目");
+    const int newRow = ds.recNo();
+    QCOMPARE(grid.DBGrid1->currentIndex().row(), newRow);
+    QCOMPARE(grid.model()->rowCount(), 4);
+    ds.cancel();
+    QCOMPARE(ds.state(), Dataset::State::Browse);
+    QCOMPARE(ds.recordCount(), 3);
+    QCOMPARE(grid.model()->rowCount(), 3);
+    QCOMPARE(grid.DBGrid1->currentIndex().row(), ds.recNo());
+    QVERIFY(ds.recNo() >= 0 && ds.recNo() < 3);
+    QVERIFY(!ds.text("item_name").isEmpty());
+    QVERIFY(!ds.hasPendingUpdates());
+    for (int r = 0; r < 3; ++r)
+        QVERIFY(!grid.model()->index(r, 1).data().toString().isEmpty());
 }
 
 void TestFramework::gridFollowsDatasetAndKeys()
