@@ -3,6 +3,8 @@
 #include "framework/dialogs.h"
 #include "shell/frmsetup.h"
 #include "shell/mainform.h"
+#include "members/members.h"
+#include "shell/launcher.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
@@ -60,11 +62,16 @@ int main(int argc, char *argv[])
 
     // Module folders register their windows here, before the menu is built.
     orl::registerChargesModules();
+    orl::registerMembersModules();
 
     orl::TMainForm mainForm(&dataModule);
     QSettings registry(QStringLiteral("ftxjvtaa"), QStringLiteral("kavro"));
     if (!mainForm.FormCreate(registry))
         return 0;
+    orl::setMembersShell({[&mainForm](const QString &window, const QString &code) {
+                              mainForm.launcher()->openModule(window, code, QString(), true, true);
+                          },
+                          [&mainForm] { mainForm.launcher()->MainMDIspeedButtonCheck(); }});
     // Without a window manager maximising does nothing: take the whole screen first.
     mainForm.setGeometry(mainForm.screen()->availableGeometry());
     mainForm.showMaximized();
