@@ -100,10 +100,10 @@ void Tnuminput::openDocClick()
         return;
     const QString type = serviceQuery->text(QStringLiteral("ser_type"));
     QString window, code;
-    if (type == QLatin1String("銷售")) {
+    if (type == QStringLiteral("銷售")) {
         window = QStringLiteral("numservice");
         code = QStringLiteral("G02");
-    } else if (type == QLatin1String("報名")) {
+    } else if (type == QStringLiteral("報名")) {
         window = QStringLiteral("service");
         code = QStringLiteral("C04");
     } else {

@@ -467,6 +467,7 @@ void TestMembers::addressIntroducerPictureAndMail()
     dlg.answerFile(fresh->folder() + "/image/a001.png");
     w.picButtonClick();
     QVERIFY(w.Image1->isVisibleTo(&w));
+    dlg.clear();
     w.toolbarsbpostClick();
     QVERIFY2(dlg.shown().empty(), qPrintable(dlg.lastText()));
     QCOMPARE(stored("select cus_add, cus_zip, cus_add1, cus_up, cus_upname, cus_pic from custom where cus_no = 'A001'"),
@@ -493,6 +494,7 @@ void TestMembers::openDocumentNamesMissingModule()
     Tnuminput w;
     ScriptedDialogs dlg;
     w.serQueryClick();
+    QCOMPARE(w.serviceQuery->recordCount(), 1);
     w.openDocClick();
     QCOMPARE(dlg.lastText(), QString("「%1」尚未提供，無法調閱這張單據。").arg([] {
         for (const auto &m : moduleEntries())
