@@ -1,5 +1,6 @@
 #include "zipgrid.h"
 
+#include <QHeaderView>
 #include <QPainter>
 
 namespace orl {
@@ -55,6 +56,7 @@ void showZipcodes(TfrmColorDBGrid *grid, Dataset *dataset)
 {
     grid->setDataset(dataset, zipcodeColumns());
     grid->DBGrid1->setItemDelegate(new ZipGridDelegate(grid));
+    grid->DBGrid1->verticalHeader()->setMinimumWidth(36); // room for four-digit row numbers
 }
 
 } // namespace orl
