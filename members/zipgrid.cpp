@@ -19,19 +19,7 @@ void ZipGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &optio
     QColor back = index.row() % 2 == 0 ? kOddRow : QColor(Qt::white);
     if (current && !focusedCell)
         back = kCurrent;
-    const QRect r = option.rect;
-    painter->save();
-    painter->fillRect(r, back);
-    painter->setPen(TfrmColorDBGrid::kBorder);
-    painter->drawLine(r.bottomLeft(), r.bottomRight());
-    painter->drawLine(r.topRight(), r.bottomRight());
-    painter->setPen(Qt::black);
-    painter->setFont(option.font);
-    const auto align = Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt());
-    const QRect textRect = r.adjusted(4, 0, -4, -1);
-    painter->drawText(textRect, int(align | Qt::AlignVCenter),
-                      option.fontMetrics.elidedText(index.data().toString(), Qt::ElideRight, textRect.width()));
-    painter->restore();
+    paintGridCell(painter, option, index, back, Qt::black);
 }
 
 std::vector<GridColumn> zipcodeColumns()
