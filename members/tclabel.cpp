@@ -2,6 +2,7 @@
 
 #include "core/session.h"
 #include "framework/dialogs.h"
+#include "framework/lookups.h"
 #include "framework/uifonts.h"
 #include "report/reportdesigner.h"
 #include "report/reportfiles.h"
@@ -30,6 +31,8 @@ struct ListColumn {
 const ListColumn kColumns[] = {
     {"P01", "編號", 90}, {"P02", "名稱", 120}, {"P03", "聯絡人", 90}, {"P04", "地址", 300}, {"P05", "電話", 110},
 };
+
+const char *const kMemberBrowser = "Tshcus2"; // "會員瀏覽"
 
 const QString kErrorTitle = QStringLiteral("資料錯誤");
 
@@ -128,10 +131,12 @@ TTclabel::TTclabel(QWidget *parent)
         ReportFolder(session().programFolder).labelNames(QLatin1String(ReportFolder::kMemberLabelPrefix)));
     ComboBox1->setCurrentIndex(-1);
 
-    m_select = new QPushButton(QStringLiteral("選取對象"));
+    SpeedButton1 = new QPushButton(QStringLiteral("選取對象"));
     auto *remove = new QPushButton(QStringLiteral("刪除對象"));
     auto *print = new QPushButton(QStringLiteral("列印標籤"));
-    m_select->setEnabled(false); // until the member browser is available
+    // The member browser is one of the lookup dialogs; the button works once it is there.
+    SpeedButton1->setEnabled(lookupSpec(QLatin1String(kMemberBrowser)) != nullptr);
+    connect(SpeedButton1, &QPushButton::clicked, this, &TTclabel::SpeedButton1Click);
     connect(remove, &QPushButton::clicked, this, &TTclabel::SpeedButton2Click);
     connect(print, &QPushButton::clicked, this, &TTclabel::SpeedButton3Click);
 
@@ -141,7 +146,7 @@ TTclabel::TTclabel(QWidget *parent)
     bar->addWidget(formatLabel);
     bar->addWidget(ComboBox1);
     bar->addSpacing(12);
-    bar->addWidget(m_select);
+    bar->addWidget(SpeedButton1);
     bar->addWidget(remove);
     bar->addStretch();
     bar->addWidget(print);
@@ -172,6 +177,17 @@ void TTclabel::addMembers(const QList<QVariantMap> &members)
         m_list.addMember(m);
     m_model->reload();
     DBGrid1->selectRow(m_list.rowCount() - 1);
+}
+
+void TTclabel::SpeedButton1Click()
+{
+    const LookupSpec *spec = lookupSpec(QLatin1String(kMemberBrowser));
+    if (!spec)
+        return;
+    Tsbase browser(*spec, this);
+    browser.exec();
+    const std::vector<QVariantMap> picked = browser.pickedRows();
+    addMembers(QList<QVariantMap>(picked.begin(), picked.end()));
 }
 
 void TTclabel::SpeedButton2Click()

@@ -53,10 +53,12 @@ public:
     // Adds members (rows of `custom`) in the given order.
     void addMembers(const QList<QVariantMap> &members);
 
-    QComboBox *ComboBox1; // 格式
-    QSpinBox *SpinBox1;   // 前面留空白 … 張
+    QComboBox *ComboBox1;      // 格式
+    QSpinBox *SpinBox1;        // 前面留空白 … 張
+    QPushButton *SpeedButton1; // 選取對象
     QTableView *DBGrid1;
 
+    void SpeedButton1Click(); // 選取對象: members picked in the member browser
     void SpeedButton2Click(); // 刪除對象
     void SpeedButton3Click(); // 列印標籤
     void Label1Click();       // the heading: opens the chosen layout in the designer
@@ -71,7 +73,6 @@ private:
     LabelList m_list;
     LabelListModel *m_model;
     QLabel *m_heading;
-    QPushButton *m_select;
 };
 
 } // namespace orl

@@ -2,15 +2,18 @@
 #include "core/session.h"
 #include "core/sqldialect.h"
 #include "framework/dialogs.h"
+#include "framework/lookups.h"
 #include "members/tclabel.h"
 #include "report/reportpreview.h"
 #include "support/testdb.h"
 
 #include <QComboBox>
+#include <QPushButton>
 #include <QSpinBox>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTableView>
+#include <QTimer>
 #include <QtTest>
 
 using namespace orl;
@@ -25,10 +28,12 @@ private slots:
     void blankLabelsThenTheMembers();
     void removeAndEditRows();
     void printGuards();
+    void pickMembersInTheBrowser();
     void printsFromItsOwnList();
     void screenshot();
 
 private:
+    // Two members of the current company and one of another, as rows of `custom`.
     static QList<QVariantMap> members()
     {
         const QSqlDatabase db = QSqlDatabase::database("CUSConnection1");
@@ -122,6 +127,32 @@ void TestLabels::printGuards()
     dlg.SpeedButton3Click();
     QCOMPARE(dlgs.lastText(), QString("請先選擇標籤格式!"));
     QCOMPARE(dlgs.shown().back().title, QString("資料錯誤"));
+}
+
+void TestLabels::pickMembersInTheBrowser()
+{
+    ORL_FRESH_DB(fresh);
+    members();
+    TTclabel dlg(nullptr);
+    if (!lookupSpec("Tshcus2")) {
+        QVERIFY(!dlg.SpeedButton1->isEnabled()); // no member browser in this build
+        return;
+    }
+    QVERIFY(dlg.SpeedButton1->isEnabled());
+    QTimer::singleShot(0, [] {
+        auto *b = qobject_cast<Tsbase *>(QApplication::activeModalWidget());
+        QVERIFY(b);
+        b->Button4Click(); // every listed member of the company
+        b->Button3Click();
+    });
+    dlg.SpeedButton1Click();
+    QCOMPARE(rows(*memberLabelRows(0, dlg.list())),
+             (QStringList{"M001|王小明|王大明|臺北市中正區重慶南路一段122號||Ming|m001.jpg",
+                          "M002|陳美玲||(880)澎湖縣馬公市中正路1號|||"}));
+    // Leaving the browser adds nothing.
+    QTimer::singleShot(0, [] { qobject_cast<Tsbase *>(QApplication::activeModalWidget())->BitBtn1Click(); });
+    dlg.SpeedButton1Click();
+    QCOMPARE(dlg.list().rowCount(), 2);
 }
 
 void TestLabels::printsFromItsOwnList()
