@@ -22,6 +22,7 @@
 #include <QTableView>
 #include <QVBoxLayout>
 #include <QWheelEvent>
+#include <algorithm>
 
 namespace orl {
 
@@ -247,7 +248,11 @@ Tsbase::Tsbase(LookupSpec spec, QWidget *parent, LookupArgs args)
         if (w)
             w->installEventFilter(this);
 
-    resize(780, 480);
+    // Wide enough for the grid's columns, within reason.
+    int width = 60;
+    for (const GridColumn &c : m_spec.columns)
+        width += c.width > 0 ? c.width : 100;
+    resize(std::clamp(width, 640, 1000), 480);
     if (m_spec.onCreate)
         m_spec.onCreate(*this);
     run(lookupEmptyQuery(m_spec));
@@ -259,6 +264,21 @@ Tsbase::~Tsbase() = default;
 
 void Tsbase::buildGrid()
 {
+    // Amounts stand to the right, as in every grid; the query's tables say which columns hold numbers.
+    std::vector<const TableDef *> tables;
+    for (const QString &word : QString(m_spec.from).replace(QLatin1Char('('), QLatin1Char(' ')).split(QLatin1Char(' ')))
+        if (const TableDef *t = findTable(word))
+            tables.push_back(t);
+    for (GridColumn &c : m_spec.columns) {
+        if (c.alignment)
+            continue;
+        for (const TableDef *t : tables)
+            if (const ColumnDef *def = t->column(c.field)) {
+                const bool number = def->type == ColumnType::Integer || def->type == ColumnType::Float;
+                c.alignment = (number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
+                break;
+            }
+    }
     if (m_spec.pick != PickMode::Multi) {
         TfrmColorDBGrid1 = new TfrmColorDBGrid(this);
         TfrmColorDBGrid1->setObjectName(QStringLiteral("TfrmColorDBGrid1"));
