@@ -18,6 +18,24 @@
 
 namespace orl {
 
+void paintGridCell(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index, const QColor &back,
+                   const QColor &fore)
+{
+    const QRect r = option.rect;
+    painter->save();
+    painter->fillRect(r, back);
+    painter->setPen(TfrmColorDBGrid::kBorder);
+    painter->drawLine(r.bottomLeft(), r.bottomRight());
+    painter->drawLine(r.topRight(), r.bottomRight());
+    painter->setPen(fore);
+    painter->setFont(option.font);
+    const auto align = Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt());
+    const QRect textRect = r.adjusted(4, 0, -4, -1);
+    const QString text = option.fontMetrics.elidedText(index.data().toString(), Qt::ElideRight, textRect.width());
+    painter->drawText(textRect, int(align | Qt::AlignVCenter), text);
+    painter->restore();
+}
+
 ColorGridDelegate::ColorGridDelegate(TfrmColorDBGrid *frame)
     : QStyledItemDelegate(frame)
     , m_frame(frame)
@@ -38,19 +56,7 @@ void ColorGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
         back = TfrmColorDBGrid::kCurrent;
         fore = Qt::white;
     }
-    const QRect r = option.rect;
-    painter->save();
-    painter->fillRect(r, back);
-    painter->setPen(TfrmColorDBGrid::kBorder);
-    painter->drawLine(r.bottomLeft(), r.bottomRight());
-    painter->drawLine(r.topRight(), r.bottomRight());
-    painter->setPen(fore);
-    painter->setFont(option.font);
-    const auto align = Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt());
-    const QRect textRect = r.adjusted(4, 0, -4, -1);
-    const QString text = option.fontMetrics.elidedText(index.data().toString(), Qt::ElideRight, textRect.width());
-    painter->drawText(textRect, int(align | Qt::AlignVCenter), text);
-    painter->restore();
+    paintGridCell(painter, option, index, back, fore);
 }
 
 QWidget *ColorGridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &option,

@@ -14,6 +14,10 @@ namespace orl {
 
 class TfrmColorDBGrid;
 
+// Draws one grid cell: its background, the thin silver lines along its bottom and right edges, its text.
+void paintGridCell(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index, const QColor &back,
+                   const QColor &fore);
+
 // Paints a cell by the grid's colours: cream and white rows, the current record blue, thin borders.
 class ColorGridDelegate : public QStyledItemDelegate
 {

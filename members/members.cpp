@@ -1,7 +1,9 @@
 #include "members.h"
 
+#include "tclabel.h"
 #include "tnuminput.h"
 
+#include "framework/lookups.h"
 #include "framework/moduleregistry.h"
 
 namespace orl {
@@ -14,15 +16,33 @@ MembersShell &shell()
     return s;
 }
 
+// The member lookup: the row current when it closes, or nothing when it holds no row.
+std::optional<PickedMember> lookUpMember(QWidget *parent)
+{
+    Tshcus dialog(parent);
+    dialog.exec();
+    if (!dialog.hasRows())
+        return std::nullopt;
+    const QVariantMap row = dialog.currentRow();
+    return PickedMember{row.value(QStringLiteral("cus_no")).toString(),
+                        row.value(QStringLiteral("cus_att")).toString()};
+}
+
+void printLabels(QWidget *parent)
+{
+    TTclabel dialog(parent);
+    dialog.exec();
+}
+
 MemberLookup &lookup()
 {
-    static MemberLookup l;
+    static MemberLookup l = lookUpMember;
     return l;
 }
 
 LabelDialog &labels()
 {
-    static LabelDialog d;
+    static LabelDialog d = printLabels;
     return d;
 }
 
@@ -50,7 +70,7 @@ const MemberLookup &memberLookup()
 
 void setMemberLookup(MemberLookup l)
 {
-    lookup() = std::move(l);
+    lookup() = l ? std::move(l) : MemberLookup(lookUpMember);
 }
 
 const LabelDialog &memberLabelDialog()
@@ -60,7 +80,7 @@ const LabelDialog &memberLabelDialog()
 
 void setMemberLabelDialog(LabelDialog d)
 {
-    labels() = std::move(d);
+    labels() = d ? std::move(d) : LabelDialog(printLabels);
 }
 
 } // namespace orl

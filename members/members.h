@@ -25,12 +25,14 @@ struct PickedMember {
     QString number;
     QString name;
 };
-// The member lookup offered to the introducer button; empty when none is available.
+// The member lookup offered to the introducer button: the member lookup dialog unless replaced
+// (tests); an empty function restores it.
 using MemberLookup = std::function<std::optional<PickedMember>(QWidget *parent)>;
 const MemberLookup &memberLookup();
 void setMemberLookup(MemberLookup lookup);
 
-// The member label dialog offered to the print button; empty when none is available.
+// The member label dialog offered to the print button (modal) unless replaced; an empty function
+// restores it.
 using LabelDialog = std::function<void(QWidget *parent)>;
 const LabelDialog &memberLabelDialog();
 void setMemberLabelDialog(LabelDialog dialog);

@@ -1,6 +1,7 @@
 #include "charges/charges.h"
 #include "core/datamodule.h"
 #include "framework/dialogs.h"
+#include "members/addresswizard.h"
 #include "shell/frmsetup.h"
 #include "shell/mainform.h"
 #include "members/members.h"
@@ -63,6 +64,7 @@ int main(int argc, char *argv[])
     // Module folders register their windows here, before the menu is built.
     orl::registerChargesModules();
     orl::registerMembersModules();
+    orl::registerAddressWizard();
 
     orl::TMainForm mainForm(&dataModule);
     QSettings registry(QStringLiteral("ftxjvtaa"), QStringLiteral("kavro"));

@@ -3,16 +3,19 @@
 #include "core/sqldialect.h"
 #include "framework/dialogs.h"
 #include "framework/moduleregistry.h"
+#include "framework/tsbase.h"
 #include "members/memberrules.h"
 #include "members/members.h"
 #include "members/tnuminput.h"
 #include "support/testdb.h"
 
+#include <QApplication>
 #include <QDir>
 #include <QGroupBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QUrl>
 #include <QtTest>
@@ -122,6 +125,7 @@ private slots:
     void histories();
     void addressIntroducerPictureAndMail();
     void openDocumentNamesMissingModule();
+    void introducerLookupAndPrint();
     void importAddsSkipsAndCounts();
     void importIsOneTransaction();
     void sheetReaderFailures();
@@ -162,9 +166,9 @@ void TestMembers::opensCompanyListAndMember()
     QVERIFY(!w.toolbar->sbnext->isEnabled());
     QVERIFY(w.toolbar->sbprior->isEnabled());
     QVERIFY(!w.toolbar->sbpost->isEnabled());
-    // No address wizard and no lookup in this process: their buttons are off.
+    // No address wizard in this process: its buttons are off.
     QVERIFY(!w.addButton->isEnabled());
-    QVERIFY(!w.upButton->isEnabled());
+    QVERIFY(w.upButton->isEnabled());
 }
 
 void TestMembers::newMemberDefaultsAndSave()
@@ -512,6 +516,51 @@ void TestMembers::openDocumentNamesMissingModule()
     QCOMPARE(session().documentToOpen, QString("S1"));
     modules().remove("service");
     setMembersShell({});
+}
+
+void TestMembers::introducerLookupAndPrint()
+{
+    ORL_FRESH_DB(fresh);
+    addMember(kHq, "A001", "陳志明");
+    addMember(kHq, "A002", "林春嬌", "cus_att", "林春嬌媽媽");
+    Tnuminput w;
+    ScriptedDialogs dlg;
+    // The member lookup closes on a double click of A002.
+    QTimer::singleShot(0, [] {
+        auto *lookup = qobject_cast<Tsbase *>(QApplication::activeModalWidget());
+        QVERIFY(lookup);
+        QVERIFY(lookup->query()->locate("cus_no", "A002"));
+        lookup->DBGrid1DblClick(lookup->query()->recNo());
+    });
+    w.upButtonClick();
+    QCOMPARE(w.cus_up->text(), QString("A002"));
+    QCOMPARE(w.cus_upname->text(), QString("林春嬌媽媽"));
+    QCOMPARE(w.ADOQuery1->state(), Dataset::State::Edit);
+    w.toolbarsbpostClick();
+    QCOMPARE(stored("select cus_up, cus_upname from custom where cus_no = 'A001'"), QStringList{"A002|林春嬌媽媽"});
+    // Leaving the lookup clears the introducer.
+    QTimer::singleShot(0, [] {
+        if (auto *lookup = qobject_cast<Tsbase *>(QApplication::activeModalWidget()))
+            lookup->BitBtn1Click();
+    });
+    w.upButtonClick();
+    QCOMPARE(w.cus_up->text(), QString());
+    QCOMPARE(w.cus_upname->text(), QString());
+    w.toolbarsbcancelClick();
+
+    // Print opens the label dialog, then the main window's bar is rebuilt.
+    QStringList calls;
+    setMemberLabelDialog([&calls](QWidget *) { calls << "labels"; });
+    setMembersShell({{}, [&calls] { calls << "bar"; }});
+    w.CheckBtnState();
+    QVERIFY(w.toolbar->sbprint->isEnabled());
+    w.toolbarsbprintClick();
+    QCOMPARE(calls, (QStringList{"labels", "bar"}));
+    setMemberLabelDialog({});
+    setMembersShell({});
+    session().rights.print = false;
+    Tnuminput noPrint;
+    QVERIFY(!noPrint.toolbar->sbprint->isEnabled());
 }
 
 void TestMembers::importAddsSkipsAndCounts()
