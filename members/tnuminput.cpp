@@ -29,7 +29,7 @@ namespace orl {
 namespace {
 
 const int kLeft = 22;
-const int kPagesHeight = 330;
+const int kPagesHeight = 350;
 
 QString company()
 {
@@ -125,7 +125,7 @@ Tnuminput::Tnuminput(QWidget *parent)
     auto *hisBar = qobject_cast<QHBoxLayout *>(his->layout()->itemAt(0)->layout());
     hisAddButton = smallButton(QStringLiteral("新增"), his, QStringLiteral("新增電訪"));
     hisDeleteButton = smallButton(QStringLiteral("刪除"), his, QStringLiteral("刪除電訪"));
-    hisDateButton = smallButton(QStringLiteral("日曆"), his, QStringLiteral("電訪日期日曆"));
+    hisDateButton = smallButton(QStringLiteral("電訪日期…"), his, QStringLiteral("電訪日期日曆"));
     hisBar->insertWidget(hisBar->count() - 1, hisAddButton);
     hisBar->insertWidget(hisBar->count() - 1, hisDeleteButton);
     hisBar->insertWidget(hisBar->count() - 1, hisDateButton);
@@ -303,7 +303,7 @@ void Tnuminput::buildBasicPage(QWidget *page)
 
     cus_mono = new DBMemo;
     cus_mono->setDataSource(ADOQuery1, QStringLiteral("cus_mono"));
-    cus_mono->setMaximumHeight(60);
+    cus_mono->setFixedHeight(48);
     place(9, 0, QStringLiteral("備註"), cus_mono, {}, 3);
 
     // The picture panel: its caption shows through when there is no picture.
