@@ -32,8 +32,6 @@ const ListColumn kColumns[] = {
     {"P01", "編號", 90}, {"P02", "名稱", 120}, {"P03", "聯絡人", 90}, {"P04", "地址", 300}, {"P05", "電話", 110},
 };
 
-const char *const kMemberBrowser = "Tshcus2"; // "會員瀏覽"
-
 const QString kErrorTitle = QStringLiteral("資料錯誤");
 
 } // namespace
@@ -134,8 +132,6 @@ TTclabel::TTclabel(QWidget *parent)
     SpeedButton1 = new QPushButton(QStringLiteral("選取對象"));
     auto *remove = new QPushButton(QStringLiteral("刪除對象"));
     auto *print = new QPushButton(QStringLiteral("列印標籤"));
-    // The member browser is one of the lookup dialogs; the button works once it is there.
-    SpeedButton1->setEnabled(lookupSpec(QLatin1String(kMemberBrowser)) != nullptr);
     connect(SpeedButton1, &QPushButton::clicked, this, &TTclabel::SpeedButton1Click);
     connect(remove, &QPushButton::clicked, this, &TTclabel::SpeedButton2Click);
     connect(print, &QPushButton::clicked, this, &TTclabel::SpeedButton3Click);
@@ -181,10 +177,7 @@ void TTclabel::addMembers(const QList<QVariantMap> &members)
 
 void TTclabel::SpeedButton1Click()
 {
-    const LookupSpec *spec = lookupSpec(QLatin1String(kMemberBrowser));
-    if (!spec)
-        return;
-    Tsbase browser(*spec, this);
+    Tshcus2 browser(this);
     browser.exec();
     const std::vector<QVariantMap> picked = browser.pickedRows();
     addMembers(QList<QVariantMap>(picked.begin(), picked.end()));

@@ -134,16 +134,15 @@ void TestLabels::pickMembersInTheBrowser()
     ORL_FRESH_DB(fresh);
     members();
     TTclabel dlg(nullptr);
-    if (!lookupSpec("Tshcus2")) {
-        QVERIFY(!dlg.SpeedButton1->isEnabled()); // no member browser in this build
-        return;
-    }
-    QVERIFY(dlg.SpeedButton1->isEnabled());
     QTimer::singleShot(0, [] {
         auto *b = qobject_cast<Tsbase *>(QApplication::activeModalWidget());
         QVERIFY(b);
-        b->Button4Click(); // every listed member of the company
+        QCOMPARE(b->windowTitle(), QString("會員瀏覽"));
+        b->BitBtn2Click(); // a blank search lists the company's members
+        b->Button4Click(); // all of them
         b->Button3Click();
+        if (b->isVisible())
+            b->reject();
     });
     dlg.SpeedButton1Click();
     QCOMPARE(rows(*memberLabelRows(0, dlg.list())),
