@@ -19,6 +19,7 @@
 #include <unistd.h>
 
 using namespace orl;
+using namespace orl::bench;
 
 namespace {
 
@@ -63,19 +64,10 @@ int main(int argc, char **argv)
     const QString sql = QStringLiteral("select * from custom where comp = ?");
     const QVariantList company{QStringLiteral("總公司")};
     {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench"));
-        db.setDatabaseName(dir.filePath(QStringLiteral("bench.db")));
-        if (!db.open()) {
-            std::fprintf(stderr, "cannot open the database\n");
+        QSqlDatabase db = createBenchDatabase(QStringLiteral("bench"), dir.filePath(QStringLiteral("bench.db")));
+        if (!db.isOpen())
             return 1;
-        }
         try {
-            ensureSchema(db, SchemaSet::Membership);
-            QElapsedTimer t;
-            t.start();
-            fill(db);
-            std::printf("%d members (+%d of another company) written in %.1f s\n\n", kMembers, kOthers,
-                        t.nsecsElapsed() / 1e9);
 
             int fields = 0;
             size_t rawRows = 0;

@@ -2,15 +2,19 @@
 // opening the window, moving to another member (record, visits, courses, activities), the
 // toolbar search, and importing 10,000 members from an .xlsx sheet.
 #include "benchdata.h"
-#include "core/migrations.h"
 #include "core/session.h"
 #include "core/sheetreader.h"
+#include "core/sqldialect.h"
+#include "core/transaction.h"
 #include "members/memberrules.h"
 #include "members/tnuminput.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <functional>
@@ -51,7 +55,7 @@ void fillHistories(const QSqlDatabase &db)
     his.prepare(QStringLiteral("insert into cushis (comp, cus_no, his_date, his_att, his_memo) values (?,?,?,?,?)"));
     cls.prepare(QStringLiteral("insert into student_class (comp, class_no, class_name, class_date, class_userno) "
                                "values (?,?,?,?,?)"));
-    for (int i = 0; i < kMembers; i += 10) {
+    for (int i = 0; i < bench::kMembers; i += 10) {
         const QString no = QStringLiteral("M%1").arg(i, 6, 10, QLatin1Char('0'));
         for (int k = 0; k < 3; ++k) {
             for (const QVariant &v :
@@ -116,20 +120,14 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir dir;
-    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("CUSConnection1"));
-    db.setDatabaseName(dir.filePath(QStringLiteral("bench.db")));
-    if (!db.open()) {
-        std::fprintf(stderr, "cannot open the database\n");
+    QSqlDatabase db =
+        bench::createBenchDatabase(QStringLiteral("CUSConnection1"), dir.filePath(QStringLiteral("bench.db")));
+    if (!db.isOpen())
         return 1;
-    }
     try {
-        ensureSchema(db, SchemaSet::Membership);
-        fill(db);
         fillHistories(db);
         session().company = QStringLiteral("總公司");
         session().rights = RightsFlags{true, true, true, true, true, true};
-        const QVariantList company{session().company};
-        std::printf("%d members (+%d of another company)\n\n", kMembers, kOthers);
 
         QVariantList listValues;
         const QString listSql = memberrules::listSql(QString(), listValues, session().company);

@@ -23,6 +23,10 @@ LookupSpec shcus()
     s.name = QStringLiteral("Tshcus");
     s.caption = QStringLiteral("會員查詢");
     s.hint = QStringLiteral("請輸入鍵字查詢,然後在客戶名稱上按滑鼠兩下便可選取");
+    // A company may keep a hundred thousand members: the list reads only what it shows and what callers take.
+    s.select =
+        QStringLiteral("rid, cus_no, cus_name, cus_tel1, cus_tel2, cus_add, cus_fax, cus_mail, cus_inv, cus_title,"
+                       " cus_job, cus_att, cus_ename, cus_zip, cus_pic");
     s.from = QStringLiteral("custom");
     s.companyColumn = QStringLiteral("comp");
     s.searchColumns = fields("cus_no cus_name cus_tel2 cus_tel1 cus_add cus_att");
@@ -155,9 +159,10 @@ LookupSpec showitem3()
         auto *product = new QLabel(QStringLiteral("產品編號:") + dlg.args().product, &dlg);
         party->setObjectName(QStringLiteral("Label2"));
         product->setObjectName(QStringLiteral("Label3"));
-        dlg.bottomRow->insertWidget(0, party);
-        dlg.bottomRow->insertSpacing(1, 24);
-        dlg.bottomRow->insertWidget(2, product);
+        // No search box here: the party and the product stand in its place.
+        dlg.topRow->insertWidget(0, party);
+        dlg.topRow->insertSpacing(1, 24);
+        dlg.topRow->insertWidget(2, product);
     };
     return s;
 }
@@ -227,6 +232,8 @@ LookupSpec shcus2()
     s.name = QStringLiteral("Tshcus2");
     s.caption = QStringLiteral("會員瀏覽");
     s.hint = QStringLiteral("請輸入鍵鍵字查詢");
+    s.select =
+        QStringLiteral("rid, cus_no, cus_name, cus_ename, cus_tel1, cus_tel2, cus_add, cus_att, cus_zip, cus_pic");
     s.from = QStringLiteral("custom");
     s.companyColumn = QStringLiteral("comp");
     s.searchColumns = fields("cus_no cus_name cus_tel2 cus_tel1 cus_add");

@@ -18,6 +18,8 @@
 #include <QLineEdit>
 #include <QPainter>
 #include <QPushButton>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -248,11 +250,11 @@ Tsbase::Tsbase(LookupSpec spec, QWidget *parent, LookupArgs args)
         if (w)
             w->installEventFilter(this);
 
-    // Wide enough for the grid's columns, within reason.
+    // A fixed border, wide enough for the grid's columns within reason.
     int width = 60;
     for (const GridColumn &c : m_spec.columns)
         width += c.width > 0 ? c.width : 100;
-    resize(std::clamp(width, 640, 1000), 480);
+    setFixedSize(std::clamp(width, 640, 1000), 480);
     if (m_spec.onCreate)
         m_spec.onCreate(*this);
     run(lookupEmptyQuery(m_spec));
@@ -367,30 +369,60 @@ bool Tsbase::hasRows() const
     return m_query->isOpen() && !m_query->isEmpty();
 }
 
+std::vector<QVariantMap> Tsbase::wholeRows(const std::vector<int> &rows) const
+{
+    std::vector<QVariantMap> out(rows.size());
+    const QStringList names = m_query->fieldNames();
+    for (size_t i = 0; i < rows.size(); ++i)
+        for (int f = 0; f < names.size(); ++f)
+            out[i].insert(names[f].toLower(), m_query->valueAt(rows[i], f));
+    // A list that shows some columns only: the caller still gets the whole row, read by its key.
+    const int ridField = m_query->fieldIndex(QLatin1String(kRowIdColumn));
+    if (m_spec.select == QLatin1String("*") || ridField < 0 || !findTable(m_spec.from))
+        return out;
+    QHash<qint64, size_t> byRid;
+    for (size_t i = 0; i < rows.size(); ++i)
+        byRid.insert(m_query->valueAt(rows[i], ridField).toLongLong(), i);
+    const QList<qint64> rids = byRid.keys();
+    constexpr qsizetype kChunk = 500;
+    try {
+        for (qsizetype at = 0; at < rids.size(); at += kChunk) {
+            const QList<qint64> chunk = rids.mid(at, kChunk);
+            QVariantList values;
+            for (const qint64 rid : chunk)
+                values << rid;
+            const QString marks = QStringLiteral("?,").repeated(chunk.size()).chopped(1);
+            QSqlQuery q = orl::exec(m_query->database(),
+                                    QStringLiteral("select * from %1 where %2 in (%3)")
+                                        .arg(m_spec.from, QLatin1String(kRowIdColumn), marks),
+                                    values);
+            while (q.next()) {
+                const QSqlRecord rec = q.record();
+                QVariantMap &row = out[byRid.value(q.value(QLatin1String(kRowIdColumn)).toLongLong())];
+                for (int f = 0; f < rec.count(); ++f)
+                    row.insert(rec.fieldName(f).toLower(), rec.value(f));
+            }
+        }
+    } catch (const DbError &e) {
+        dialogs().message(const_cast<Tsbase *>(this), QStringLiteral("資料錯誤"), e.message(), MsgIcon::Error);
+    }
+    return out;
+}
+
 QVariantMap Tsbase::currentRow() const
 {
-    QVariantMap row;
     if (!hasRows())
-        return row;
-    const QStringList names = m_query->fieldNames();
-    for (int f = 0; f < names.size(); ++f)
-        row.insert(names[f].toLower(), m_query->value(f));
-    return row;
+        return {};
+    return wholeRows({m_query->recNo()}).front();
 }
 
 std::vector<QVariantMap> Tsbase::pickedRows() const
 {
-    std::vector<QVariantMap> rows;
-    const QStringList names = m_query->fieldNames();
-    for (int r = 0; r < m_query->recordCount(); ++r) {
-        if (!isPicked(r))
-            continue;
-        QVariantMap row;
-        for (int f = 0; f < names.size(); ++f)
-            row.insert(names[f].toLower(), m_query->valueAt(r, f));
-        rows.push_back(std::move(row));
-    }
-    return rows;
+    std::vector<int> rows;
+    for (int r = 0; r < m_query->recordCount(); ++r)
+        if (isPicked(r))
+            rows.push_back(r);
+    return wholeRows(rows);
 }
 
 bool Tsbase::isPicked(int row) const

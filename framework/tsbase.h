@@ -91,7 +91,7 @@ struct LookupSpec {
     QString name; // class name, also the object name
     QString caption;
     QString hint;
-    QString select = QStringLiteral("*");
+    QString select = QStringLiteral("*"); // with "rid" among the columns when not "*" (long lists)
     QString from;
     QString companyColumn;     // restricts to the current company; empty for shared tables
     QStringList searchColumns; // matched against the box; empty: no search box
@@ -157,12 +157,13 @@ public:
     QHBoxLayout *topRow;
     QHBoxLayout *bottomRow;
 
-    // The list; stays readable after the dialog closes.
+    // The list; stays readable after the dialog closes. It holds the columns the list shows (the member
+    // lists: also those callers take); currentRow() and pickedRows() give whole rows.
     Dataset *query() const { return m_query; }
     bool hasRows() const;
-    // Every field of the current row; empty when the list has no rows.
+    // Every column of the current row (lower-case names); empty when the list has no rows.
     QVariantMap currentRow() const;
-    // Multi pick: every field of each picked row, in list order.
+    // Multi pick: every column of each picked row, in list order.
     std::vector<QVariantMap> pickedRows() const;
     bool isPicked(int row) const;
     int pickedCount() const { return int(m_picked.size()); }
@@ -190,6 +191,7 @@ protected:
 
 private:
     void buildGrid();
+    std::vector<QVariantMap> wholeRows(const std::vector<int> &rows) const;
     void run(const LookupQuery &q);
     void columnLabelsReset();
     QTableView *view() const;

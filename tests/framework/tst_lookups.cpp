@@ -7,10 +7,12 @@
 #include "framework/lookups.h"
 #include "support/testdb.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QSignalSpy>
 #include <QTableView>
@@ -209,6 +211,7 @@ private slots:
     void memberSearch();
     void memberPickAndLeave();
     void memberTitleSort();
+    void mouseAndKeyboard();
     void everyDialog();
     void search_data();
     void search();
@@ -285,6 +288,8 @@ void TestLookups::memberPickAndLeave()
         QCOMPARE(dlg.picked(), picked);
         // Callers read further columns from the current row.
         QCOMPARE(dlg.currentRow().value("cus_mail").toString(), QStringLiteral("M002@example.tw"));
+        // The whole row, also columns the list doesn't show.
+        QCOMPARE(dlg.currentRow().value("comp").toString(), kHere);
     }
     {
         // Leaving empties the list, so the caller takes nothing; the last pick stays as it was.
@@ -329,6 +334,53 @@ void TestLookups::memberTitleSort()
     dlg.BitBtn2Click();
     QCOMPARE(dlg.titleCaption(2), QStringLiteral("電話"));
     QCOMPARE(column(dlg, "cus_no"), split("M001 M002 M003 M004"));
+}
+
+// The same paths driven through the widgets, as an operator would.
+void TestLookups::mouseAndKeyboard()
+{
+    ORL_FRESH_DB(fresh);
+    seedAll(fresh->db());
+    Tshcus members;
+    members.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&members));
+    members.Edit1->setFocus();
+    members.Edit1->setText("春嬌");
+    // Enter moves on to the search button; Enter there presses it.
+    QTest::keyClick(members.Edit1, Qt::Key_Return);
+    QCOMPARE(QApplication::focusWidget(), members.BitBtn2);
+    QCOMPARE(members.query()->recordCount(), 4);
+    QTest::keyClick(members.BitBtn2, Qt::Key_Return);
+    QCOMPARE(column(members, "cus_no"), split("M002"));
+    QVERIFY(members.isVisible());
+
+    // A title click sorts, without the grid's menu.
+    members.Edit1->clear();
+    members.BitBtn2Click();
+    QHeaderView *header = members.TfrmColorDBGrid1->DBGrid1->horizontalHeader();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(0) + 10, header->height() / 2));
+    QCOMPARE(members.titleCaption(0), QStringLiteral("會員編號 ▼"));
+    QVERIFY(!members.TfrmColorDBGrid1->PopupMenu1->isVisible());
+
+    // A double click on a row picks it.
+    QTableView *grid = members.TfrmColorDBGrid1->DBGrid1;
+    const QRect cell = grid->visualRect(grid->model()->index(1, 1));
+    QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+    QVERIFY(!members.isVisible());
+    QCOMPARE(lookupPicks().number(PickKind::Member), QStringLiteral("M003"));
+
+    // In the multi pick every click toggles its row.
+    Tshprod2 products;
+    products.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&products));
+    const QPoint second = products.DBGrid1->visualRect(products.DBGrid1->model()->index(1, 0)).center();
+    QTest::mouseClick(products.DBGrid1->viewport(), Qt::LeftButton, {}, second);
+    QVERIFY(products.isPicked(1));
+    QTest::mouseClick(products.DBGrid1->viewport(), Qt::LeftButton, {}, second);
+    QVERIFY(!products.isPicked(1));
+    QCOMPARE(products.query()->recNo(), 1);
 }
 
 void TestLookups::everyDialog()
@@ -620,6 +672,8 @@ void TestLookups::multiPick()
 
     dlg->Button4Click();
     QCOMPARE(keys(dlg->pickedRows()), listed);
+    for (const QVariantMap &r : dlg->pickedRows())
+        QVERIFY(r.contains("comp") && r.contains("rid"));
     dlg->Button3Click();
     QCOMPARE(finished.count(), 1);
     QCOMPARE(dlg->result(), int(QDialog::Accepted));
@@ -704,6 +758,13 @@ void TestLookups::screenshots()
     products.DBGrid1CellClick(1);
     products.DBGrid1TitleClick(1);
     QVERIFY(products.grab().save(folder + "/lookup-products.png"));
+
+    Tclassrec courses;
+    courses.show();
+    QVERIFY(courses.grab().save(folder + "/lookup-courses.png"));
+    Tshowitem3 history(nullptr, argsOf("kind=進貨 product=P001 party=V002"));
+    history.show();
+    QVERIFY(history.grab().save(folder + "/lookup-history.png"));
 }
 
 QTEST_MAIN(TestLookups)
