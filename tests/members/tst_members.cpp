@@ -257,7 +257,11 @@ void TestMembers::editUpdatesListRow()
     w.toolbarsbcancelClick();
     QCOMPARE(w.cus_tel1->text(), QString());
     w.ADOQuery1->setValue("cus_tel1", "02-2222");
-    w.ADOQuery1->setValue("cus_birth", "2001/12/03");
+    w.show();
+    w.cus_birth->setFocus();
+    w.cus_birth->setCursorPosition(0);
+    QTest::keyClicks(w.cus_birth, "20011203");
+    QCOMPARE(w.ADOQuery1->text("cus_birth"), QString("2001/12/03"));
     w.toolbarsbpostClick();
     QVERIFY(dlg.shown().empty());
     QCOMPARE(stored("select cus_tel1, cus_birth1 from custom"), QStringList{"02-2222|12/03"});
