@@ -3,6 +3,7 @@
 #include "referencedata.h"
 #include "sqldialect.h"
 #include "transaction.h"
+#include "zipcodedata.h"
 
 namespace orl {
 
@@ -57,6 +58,8 @@ void ensureSchema(const QSqlDatabase &db, SchemaSet set)
         applyStep(db, tables, v, dialect);
         if (set == SchemaSet::Membership)
             insertReferenceRows(db, v);
+        else
+            insertZipcodeRows(db, v);
     }
     exec(db, QStringLiteral("delete from schema_version"));
     exec(db, QStringLiteral("insert into schema_version (version) values (?)"), {target});

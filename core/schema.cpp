@@ -180,7 +180,7 @@ const RawTable kMembershipTables[] = {
 
 const RawTable kZipcodeTables[] = {
     {"ZIPCODE",
-     "ZIP text(255), CITY text(255), AREA text(255), ROAD text(255), NUM text(255), ECITY text(15),"
+     "ZIP text(255), CITY text(255), AREA text(255), ROAD text(255), NUM text(255), ECITY text(20),"
      "EAREA text(25), EROAD text(70)"},
 };
 

@@ -2,7 +2,10 @@
 #include "core/datamodule.h"
 #include "fees/fees.h"
 #include "framework/dialogs.h"
+#include "members/addresswizard.h"
+#include "members/members.h"
 #include "shell/frmsetup.h"
+#include "shell/launcher.h"
 #include "shell/mainform.h"
 #include "shell/shellmodules.h"
 
@@ -64,11 +67,17 @@ int main(int argc, char *argv[])
     orl::registerChargesModules();
     orl::registerFeesModules();
     orl::registerShellModules();
+    orl::registerMembersModules();
+    orl::registerAddressWizard();
 
     orl::TMainForm mainForm(&dataModule);
     QSettings registry(QStringLiteral("ftxjvtaa"), QStringLiteral("kavro"));
     if (!mainForm.FormCreate(registry))
         return 0;
+    orl::setMembersShell({[&mainForm](const QString &window, const QString &code) {
+                              mainForm.launcher()->openModule(window, code, QString(), true, true);
+                          },
+                          [&mainForm] { mainForm.launcher()->MainMDIspeedButtonCheck(); }});
     // Without a window manager maximising does nothing: take the whole screen first.
     mainForm.setGeometry(mainForm.screen()->availableGeometry());
     mainForm.showMaximized();

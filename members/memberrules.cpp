@@ -1,0 +1,173 @@
+#include "memberrules.h"
+
+#include "core/schema.h"
+#include "core/session.h"
+#include "core/sqldialect.h"
+#include "core/transaction.h"
+
+#include <QDate>
+#include <QSet>
+#include <QSqlQuery>
+
+namespace orl::memberrules {
+
+const char *const kListColumns = "rid, cus_no, cus_name, cus_ename, cus_tel1, cus_tel2, cus_tel3, cus_add, "
+                                 "cus_school, cus_date, cus_birth, cus_id, cus_type, cus_sex, cus_job, cus_add1, "
+                                 "cus_mail";
+
+QString listSql(const QString &search, QVariantList &values, const QString &company)
+{
+    QString sql = QStringLiteral("select %1 from custom where comp = ?").arg(QLatin1String(kListColumns));
+    values = {company};
+    if (!search.isEmpty()) {
+        static const char *const searched[] = {"cus_no", "cus_name", "cus_birth", "cus_tel1", "cus_add", "cus_ename"};
+        QStringList parts;
+        for (const char *column : searched) {
+            parts << QStringLiteral("%1 like ?%2").arg(QLatin1String(column), QLatin1String(kLikeEscape));
+            values << likeContains(search);
+        }
+        sql += QStringLiteral(" and (%1)").arg(parts.join(QStringLiteral(" or ")));
+    }
+    return sql + QStringLiteral(" order by cus_no");
+}
+
+QString birthDay(const QString &birth)
+{
+    return birth.right(5);
+}
+
+bool isBlankDate(const QString &text)
+{
+    return text.trimmed().isEmpty() || text == QLatin1String("    /  /  ");
+}
+
+bool isRealDate(const QString &text)
+{
+    return text.size() == 10 && QDate::fromString(text, QLatin1String(Session::kDateFormat)).isValid();
+}
+
+std::optional<QString> saveRefusal(const QSqlDatabase &db, const QString &company, const QString &number,
+                                   const QString &birth, bool isNew)
+{
+    if (number.isEmpty())
+        return QStringLiteral("客戶編號不可以為空!");
+    const int width = findTable(QStringLiteral("custom"))->column(QStringLiteral("cus_no"))->width;
+    if (number.size() > width)
+        return QStringLiteral("會員編號最多只能輸入 %1 個字!").arg(width);
+    if (!isBlankDate(birth) && !isRealDate(birth))
+        return QStringLiteral("生日「%1」不是正確的日期，請以 yyyy/mm/dd 輸入!").arg(birth);
+    if (isNew &&
+        scalar(db, QStringLiteral("select count(*) from custom where comp = ? and cus_no = ?"), {company, number})
+                .toInt() > 0)
+        return QStringLiteral("客戶編號重覆!");
+    return std::nullopt;
+}
+
+std::optional<QString> deleteRefusal(const QSqlDatabase &db, const QString &company, const QString &number,
+                                     bool hasCourses)
+{
+    if (hasCourses)
+        return QStringLiteral("已有報名紀錄不可刪除!");
+    if (scalar(db, QStringLiteral("select count(*) from stock_m where comp = ? and stock_ip = ? and stock_type = ?"),
+               {company, number, QStringLiteral("會費")})
+            .toInt() > 0)
+        return QStringLiteral("已有會費不可刪除!");
+    return std::nullopt;
+}
+
+const std::vector<ImportColumn> &importColumns()
+{
+    static const std::vector<ImportColumn> columns{
+        {"編號", "cus_no"},       {"姓名", "cus_name"},       {"法名", "cus_ename"},    {"連絡地址", "cus_add"},
+        {"戶籍地址", "cus_add1"}, {"電話", "cus_tel1"},       {"手機", "cus_tel2"},     {"公司電話", "cus_tel3"},
+        {"生日", "cus_birth"},    {"身份字號", "cus_id"},     {"教育程度", "cus_tech"}, {"類別", "cus_type"},
+        {"性別", "cus_sex"},      {"服務單位", "cus_school"}, {"職稱", "cus_job"},      {"mail", "cus_mail"},
+    };
+    return columns;
+}
+
+namespace {
+
+// A birthday as a sheet may hold it: "yyyy/mm/dd", "yyyy-mm-dd", or a day number of the sheet's calendar.
+QString sheetDate(const QString &text)
+{
+    QString t = text.trimmed();
+    bool isNumber = false;
+    const int serial = t.toInt(&isNumber);
+    if (isNumber && serial > 0 && serial < 2958466)
+        return Session::dateText(QDate(1899, 12, 30).addDays(serial));
+    t.replace(QLatin1Char('-'), QLatin1Char('/'));
+    const QDate d = QDate::fromString(t, QStringLiteral("yyyy/M/d"));
+    return d.isValid() ? Session::dateText(d) : t;
+}
+
+} // namespace
+
+ImportResult importMembers(const QSqlDatabase &db, const QString &company, const SheetTable &sheet)
+{
+    const auto &columns = importColumns();
+    const TableDef *custom = findTable(QStringLiteral("custom"));
+    std::vector<int> at;
+    QStringList fields;
+    for (const ImportColumn &c : columns) {
+        const int i = sheet.column(QString::fromUtf8(c.heading));
+        if (i < 0)
+            throw SheetError(QStringLiteral("工作表 custom 缺少欄位「%1」").arg(QString::fromUtf8(c.heading)));
+        at.push_back(i);
+        fields << QLatin1String(c.field);
+    }
+    fields << QStringLiteral("cus_birth1") << QStringLiteral("comp") << QStringLiteral("cus_level");
+
+    QSet<QString> known;
+    {
+        QSqlQuery q = exec(db, QStringLiteral("select cus_no from custom where comp = ?"), {company});
+        while (q.next())
+            known.insert(q.value(0).toString());
+    }
+
+    ImportResult result;
+    TransactionGuard guard(db);
+    QSqlQuery insert(db);
+    insert.prepare(insertStatement(*custom, fields));
+    int line = 1; // the heading row
+    for (const QStringList &row : sheet.rows) {
+        ++line;
+        const QString number = SheetTable::cell(row, at[0]).trimmed();
+        if (number.isEmpty()) {
+            ++result.blank;
+            continue;
+        }
+        if (known.contains(number)) {
+            ++result.existing;
+            continue;
+        }
+        QVariantList values;
+        for (size_t i = 0; i < columns.size(); ++i) {
+            QString v = SheetTable::cell(row, at[i]).trimmed();
+            const QString field = QLatin1String(columns[i].field);
+            if (field == QLatin1String("cus_birth") && !v.isEmpty()) {
+                v = sheetDate(v);
+                if (!isRealDate(v))
+                    throw SheetError(QStringLiteral("第 %1 列的生日「%2」不是正確的日期").arg(line).arg(v));
+            }
+            const int width = custom->column(field)->width;
+            if (width > 0 && v.size() > width)
+                throw SheetError(QStringLiteral("第 %1 列的「%2」超過 %3 個字")
+                                     .arg(line)
+                                     .arg(QString::fromUtf8(columns[i].heading))
+                                     .arg(width));
+            values << v;
+        }
+        values << birthDay(values[8].toString()) << company << QStringLiteral("1");
+        for (const QVariant &v : values)
+            insert.addBindValue(v);
+        if (!insert.exec())
+            throw DbError(insert.lastError(), insert.lastQuery());
+        known.insert(number);
+        ++result.added;
+    }
+    guard.commit();
+    return result;
+}
+
+} // namespace orl::memberrules

@@ -1,0 +1,304 @@
+// The member window's pages beyond the basic data: phone visits, histories, the calendar,
+// the picture, the address and introducer buttons, and the sheet import.
+#include "tnuminput.h"
+
+#include "memberrules.h"
+#include "members.h"
+
+#include "framework/desktop.h"
+#include "framework/dialogs.h"
+#include "framework/moduleregistry.h"
+
+#include "core/datamodule.h"
+#include "core/referencedata.h"
+#include "core/sqldialect.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileInfo>
+#include <QGroupBox>
+#include <QPushButton>
+#include <QUrl>
+
+namespace orl {
+
+namespace {
+
+// The period conditions of a query, for the boxes that hold a date.
+void addPeriod(QString &sql, QVariantList &values, const QString &column, const DateMaskEdit *from,
+               const DateMaskEdit *to)
+{
+    if (from->isFilled()) {
+        sql += QStringLiteral(" and %1 >= ?").arg(column);
+        values << from->dateText();
+    }
+    if (to->isFilled()) {
+        sql += QStringLiteral(" and %1 <= ?").arg(column);
+        values << to->dateText();
+    }
+}
+
+QString moduleCaption(const QString &windowName)
+{
+    for (const auto &m : moduleEntries())
+        if (m.formName == windowName)
+            return m.caption;
+    return windowName;
+}
+
+} // namespace
+
+void Tnuminput::hisQueryClick()
+{
+    hisGrid->commitEdit();
+    if (cushisQuery->hasPendingUpdates() || editing(cushisQuery)) {
+        dialogs().message(this, QStringLiteral("電訪紀錄"), QStringLiteral("請先存檔或取消電訪紀錄的修改，再查詢。"),
+                          MsgIcon::Information);
+        return;
+    }
+    // Visits of this company only: another company may have a member with the same number.
+    QString sql = QStringLiteral("select * from cushis where comp = ? and cus_no = ?");
+    QVariantList values{session().company, memberNumber()};
+    addPeriod(sql, values, QStringLiteral("his_date"), hisFrom, hisTo);
+    runQuery(cushisQuery, sql + QStringLiteral(" order by his_date, rid"), values);
+    CheckBtnState();
+}
+
+void Tnuminput::hisAddClick()
+{
+    if (ADOQuery1->isEmpty())
+        return;
+    cushisQuery->append();
+    hisGrid->DBGrid1->setCurrentIndex(hisGrid->model()->index(cushisQuery->recNo(), 1));
+    hisGrid->DBGrid1->setFocus();
+    CheckBtnState();
+}
+
+void Tnuminput::hisDeleteClick()
+{
+    hisGrid->commitEdit();
+    if (cushisQuery->isEmpty())
+        return;
+    cushisQuery->deleteRecord();
+    CheckBtnState();
+}
+
+void Tnuminput::serQueryClick()
+{
+    QString sql = QStringLiteral("select * from service_m where comp = ?");
+    QVariantList values{session().company};
+    addPeriod(sql, values, QStringLiteral("ser_date"), serFrom, serTo);
+    sql += QStringLiteral(" and ser_ip = ? order by ser_date");
+    values << memberNumber();
+    if (runQuery(serviceQuery, sql, values))
+        openDocButton->setEnabled(true);
+}
+
+void Tnuminput::openDocClick()
+{
+    if (serviceQuery->isEmpty())
+        return;
+    const QString type = serviceQuery->text(QStringLiteral("ser_type"));
+    QString window, code;
+    if (type == QStringLiteral("銷售")) {
+        window = QStringLiteral("numservice");
+        code = QStringLiteral("G02");
+    } else if (type == QStringLiteral("報名")) {
+        window = QStringLiteral("service");
+        code = QStringLiteral("C04");
+    } else {
+        return;
+    }
+    const MembersShell &shell = membersShell();
+    if (!modules().has(window) || !shell.openModule) {
+        dialogs().message(this, QStringLiteral("調閱單據"),
+                          QStringLiteral("「%1」尚未提供，無法調閱這張單據。").arg(moduleCaption(window)),
+                          MsgIcon::Information);
+        return;
+    }
+    session().documentToOpen = serviceQuery->text(QStringLiteral("ser_no"));
+    shell.openModule(window, code);
+    if (shell.refreshBar)
+        shell.refreshBar();
+}
+
+void Tnuminput::feeQueryClick()
+{
+    QString sql = QStringLiteral("select * from stock_m where comp = ? and stock_ip = ? and stock_type = ?");
+    QVariantList values{session().company, memberNumber(), QStringLiteral("會費")};
+    addPeriod(sql, values, QStringLiteral("stock_date"), feeFrom, feeTo);
+    runQuery(feeQuery, sql + QStringLiteral(" order by stock_date, stock_no"), values);
+}
+
+void Tnuminput::downQueryClick()
+{
+    runQuery(downQuery, QStringLiteral("select * from custom where comp = ? and cus_up = ? order by cus_no"),
+             {session().company, memberNumber()});
+}
+
+void Tnuminput::upButtonClick()
+{
+    const MemberLookup &lookup = memberLookup();
+    if (!lookup || ADOQuery1->isEmpty())
+        return;
+    const std::optional<PickedMember> picked = lookup(this);
+    try {
+        ADOQuery1->setValue(QStringLiteral("cus_up"), picked ? picked->number : QString());
+        ADOQuery1->setValue(QStringLiteral("cus_upname"), picked ? picked->name : QString());
+    } catch (const FieldError &e) {
+        dialogs().message(this, QStringLiteral("資料錯誤"), e.message(), MsgIcon::Error);
+    }
+    CheckBtnState();
+}
+
+void Tnuminput::addressClick(bool contact)
+{
+    const AddressPicker &picker = addressPicker();
+    if (!picker || ADOQuery1->isEmpty())
+        return;
+    const AddressPick pick = picker(this);
+    if (pick.address.isEmpty())
+        return;
+    try {
+        ADOQuery1->checkValue(ADOQuery1->fieldIndex(contact ? QStringLiteral("cus_add") : QStringLiteral("cus_add1")),
+                              pick.address);
+        if (contact) {
+            ADOQuery1->setValue(QStringLiteral("cus_add"), pick.address);
+            ADOQuery1->setValue(QStringLiteral("cus_zip"), pick.zip);
+        } else {
+            ADOQuery1->setValue(QStringLiteral("cus_add1"), pick.address);
+        }
+    } catch (const FieldError &e) {
+        dialogs().message(this, QStringLiteral("資料錯誤"), e.message(), MsgIcon::Error);
+    }
+    CheckBtnState();
+}
+
+QUrl Tnuminput::mailUrl(const QString &address)
+{
+    // Built as a URL so that the address can't smuggle in headers or other parts.
+    QUrl url;
+    url.setScheme(QStringLiteral("mailto"));
+    url.setPath(address.trimmed(), QUrl::DecodedMode);
+    return url;
+}
+
+void Tnuminput::mailButtonClick()
+{
+    const QString address = cus_mail->text().trimmed();
+    if (address.isEmpty())
+        return;
+    QDesktopServices::openUrl(mailUrl(address));
+}
+
+void Tnuminput::picButtonClick()
+{
+    if (ADOQuery1->isEmpty())
+        return;
+    const QString folder = pictureFolder();
+    QDir().mkpath(folder);
+    const QString chosen = dialogs().openFile(
+        this, QStringLiteral("開啟圖片"), folder,
+        QStringLiteral("All (*.jpg *.jpeg *.bmp *.ico *.emf *.wmf);;JPEG Image File (*.jpg);;JPEG Image File "
+                       "(*.jpeg);;Bitmaps (*.bmp);;Icons (*.ico);;Enhanced Metafiles (*.emf);;Metafiles "
+                       "(*.wmf);;GIF Image (*.gif)"));
+    if (chosen.isEmpty())
+        return;
+    const QFileInfo file(chosen);
+    // The member keeps only the file name, so the picture must lie in the picture folder.
+    if (file.canonicalPath() != QFileInfo(folder).canonicalFilePath()) {
+        dialogs().message(
+            this, QStringLiteral("資料錯誤"),
+            QStringLiteral("請先把圖片放到圖片資料夾\n%1\n再從那裡選取。").arg(QDir::toNativeSeparators(folder)),
+            MsgIcon::Warning);
+        return;
+    }
+    try {
+        ADOQuery1->setValue(QStringLiteral("cus_pic"), file.fileName());
+    } catch (const FieldError &e) {
+        dialogs().message(this, QStringLiteral("資料錯誤"), e.message(), MsgIcon::Error);
+        return;
+    }
+    showPicture();
+    CheckBtnState();
+}
+
+void Tnuminput::calendarClick(QWidget *anchor, const QString &target)
+{
+    if (target == QLatin1String("cus_date") || target == QLatin1String("cus_birth")) {
+        if (ADOQuery1->isEmpty())
+            return;
+        ADOQuery1->edit();
+        MonthCalendar1->showFor(ADOQuery1, target, anchor);
+    } else if (target == QLatin1String("his_date")) {
+        if (cushisQuery->isEmpty())
+            return;
+        cushisQuery->edit();
+        MonthCalendar1->showFor(cushisQuery, target, anchor);
+    } else {
+        MonthCalendar1->showFor(nullptr, target, anchor);
+    }
+    CheckBtnState();
+}
+
+void Tnuminput::calendarPicked(const QString &target, const QString &date)
+{
+    for (DateMaskEdit *box : {hisFrom, hisTo, serFrom, serTo, feeFrom, feeTo})
+        if (box->accessibleName() == target)
+            box->setText(date);
+    CheckBtnState();
+}
+
+void Tnuminput::importChooseClick()
+{
+    const QString path = dialogs().openFile(this, QStringLiteral("選擇 Excel 活頁簿"), importFile->text(),
+                                            QStringLiteral("Excel 活頁簿 (*.xls *.xlsx)"));
+    if (!path.isEmpty())
+        importFile->setText(QDir::toNativeSeparators(path));
+}
+
+void Tnuminput::importRunClick()
+{
+    if (!TfrmColorDBGrid1->isEnabled()) {
+        dialogs().message(this, QStringLiteral("匯入 EXCEL"), QStringLiteral("請先存檔或取消目前的修改，再匯入。"),
+                          MsgIcon::Information);
+        return;
+    }
+    const QString path = QDir::fromNativeSeparators(importFile->text().trimmed());
+    if (path.isEmpty()) {
+        dialogs().message(this, QStringLiteral("匯入 EXCEL"), QStringLiteral("請先選擇要轉入的 Excel 檔案。"),
+                          MsgIcon::Information);
+        return;
+    }
+    memberrules::ImportResult result;
+    try {
+        result = memberrules::importMembers(ADOQuery1->database(), session().company,
+                                            readSheet(path, QStringLiteral("custom")));
+    } catch (const SheetError &e) {
+        dialogs().message(this, QStringLiteral("資料錯誤"),
+                          QStringLiteral("EXCEL資格式錯誤,請重新確認Excel資料!\n\n%1").arg(e.message()),
+                          MsgIcon::Error);
+        return;
+    } catch (const DbError &e) {
+        dialogs().message(this, QStringLiteral("資料錯誤"),
+                          QStringLiteral("EXCEL資格式錯誤,請重新確認Excel資料!\n\n%1").arg(e.message()),
+                          MsgIcon::Error);
+        return;
+    }
+    importPanel->hide();
+    openList(toolbar->Edit1->text().trimmed(), memberNumber());
+    dialogs().message(this, QStringLiteral("匯入完成"),
+                      QStringLiteral("新增 %1 筆會員，略過 %2 筆（編號已存在 %3 筆，編號空白 %4 筆）。")
+                          .arg(result.added)
+                          .arg(result.existing + result.blank)
+                          .arg(result.existing)
+                          .arg(result.blank),
+                      MsgIcon::Information);
+}
+
+void Tnuminput::exportClick()
+{
+    TfrmColorDBGrid1->EXCEL1Click();
+}
+
+} // namespace orl
