@@ -230,6 +230,7 @@ const KeySpec kKeys[] = {
     {"student_ar", false, "comp class_userno"},
     {"clock", false, "comp clock_emp clock_dat2"},
     {"student_active", false, "comp class_no"},
+    {"student_active", false, "comp class_userno"},
     {"item", true, "item_no"},
     {"ZIPCODE", false, "CITY AREA"},
 };
