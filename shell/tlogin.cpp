@@ -114,9 +114,9 @@ void TTlogin::FormCreate(const QString &programFolder)
         ComboBox1Change();
         if (ComboBox3->currentText().isEmpty() && ComboBox3->count() > 0)
             ComboBox3->setEditText(ComboBox3->itemText(0));
-        // A returning operator only types the password.
-        if (!ComboBox1->currentText().isEmpty() && !ComboBox2->currentText().isEmpty())
-            Edit1->setFocus();
+        // Start where typing is needed: the password for a returning operator, otherwise the user.
+        if (!ComboBox1->currentText().isEmpty())
+            (ComboBox2->currentText().isEmpty() ? static_cast<QWidget *>(ComboBox2) : Edit1)->setFocus();
     } catch (const DbError &e) {
         dialogs().message(this, QStringLiteral("資料錯誤"), e.message(), MsgIcon::Error);
     }

@@ -47,8 +47,29 @@ void drawEmblem(QPainter &p, QPointF centre)
     p.drawPath(book);
 }
 
+// The window icon: the emblem on a round blue badge.
+bool saveIcon(const QString &path)
+{
+    QImage icon(128, 128, QImage::Format_ARGB32_Premultiplied);
+    icon.fill(Qt::transparent);
+    QPainter p(&icon);
+    p.setRenderHint(QPainter::Antialiasing);
+    QLinearGradient fill(0, 0, 128, 128);
+    fill.setColorAt(0, QColor(30, 74, 128));
+    fill.setColorAt(1, QColor(38, 122, 160));
+    p.setPen(Qt::NoPen);
+    p.setBrush(fill);
+    p.drawEllipse(QRectF(2, 2, 124, 124));
+    p.translate(64, 64);
+    p.scale(1.25, 1.25);
+    drawEmblem(p, QPointF(0, -4));
+    p.end();
+    return icon.save(path);
+}
+
 } // namespace
 
+// mkloginpic <login picture> [<window icon>]
 int main(int argc, char *argv[])
 {
     qputenv("QT_QPA_PLATFORM", "offscreen");
@@ -118,5 +139,7 @@ int main(int argc, char *argv[])
     p.setBrush(Qt::NoBrush);
     p.drawPath(shape);
     p.end();
-    return img.save(QString::fromLocal8Bit(argv[1])) ? 0 : 1;
+    if (!img.save(QString::fromLocal8Bit(argv[1])))
+        return 1;
+    return argc < 3 || saveIcon(QString::fromLocal8Bit(argv[2])) ? 0 : 1;
 }

@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QCryptographicHash>
 #include <QDir>
+#include <QIcon>
 #include <QLibraryInfo>
 #include <QLockFile>
 #include <QScreen>
@@ -48,6 +49,7 @@ int main(int argc, char *argv[])
     }
 
     app.setApplicationName(QStringLiteral("KAVRO.exe"));
+    app.setWindowIcon(QIcon(QDir(programFolder).filePath(QStringLiteral("pic/orlenta.png"))));
 
     orl::TDataModule1 dataModule(programFolder);
     bool opened = dataModule.FormCreate();
