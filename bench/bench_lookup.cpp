@@ -70,7 +70,7 @@ int main(int argc, char **argv)
         try {
             session().company = QStringLiteral("總公司");
 
-            const LookupSpec &spec = *lookupSpec(QStringLiteral("Tshcus"));
+            const LookupSpec &definition = *lookupSpec(QStringLiteral("Tshcus"));
             Tshcus dlg;
             dlg.show();
             QTableView *grid = dlg.TfrmColorDBGrid1->DBGrid1;
@@ -94,7 +94,7 @@ int main(int argc, char **argv)
             for (const Case &c : cases) {
                 const LookupArgs args;
                 const LookupQuery q =
-                    lookupSearchQuery(spec, LookupState{args, {}, false}, session().company, c.box, false);
+                    lookupSearchQuery(definition, LookupState{args, {}, false}, session().company, c.box, false);
                 int rows = 0;
                 double rawCpu = 0, searchCpu = 0, paintedCpu = 0;
                 std::vector<QVariant> cells;

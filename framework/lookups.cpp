@@ -416,7 +416,7 @@ const LookupSpec *lookupSpec(const QString &name)
 QStringList lookupNames()
 {
     QStringList names;
-    for (const auto &[name, spec] : specs())
+    for (const auto &[name, definition] : specs())
         names << name;
     return names;
 }

@@ -33,13 +33,13 @@ namespace {
 const QString kDown = QStringLiteral(" ▼");
 const QString kUp = QStringLiteral(" ▲");
 
-QString sqlOf(const LookupSpec &spec, const QStringList &where)
+QString sqlOf(const LookupSpec &definition, const QStringList &where)
 {
-    QString sql = QStringLiteral("select ") + spec.select + QStringLiteral(" from ") + spec.from;
+    QString sql = QStringLiteral("select ") + definition.select + QStringLiteral(" from ") + definition.from;
     if (!where.isEmpty())
         sql += QStringLiteral(" where ") + where.join(QStringLiteral(" and "));
-    if (!spec.orderBy.isEmpty())
-        sql += QStringLiteral(" order by ") + spec.orderBy;
+    if (!definition.orderBy.isEmpty())
+        sql += QStringLiteral(" order by ") + definition.orderBy;
     return sql;
 }
 
@@ -95,55 +95,55 @@ QString LookupPicks::number(PickKind kind) const
     return {};
 }
 
-LookupQuery lookupSearchQuery(const LookupSpec &spec, const LookupState &state, const QString &company,
+LookupQuery lookupSearchQuery(const LookupSpec &definition, const LookupState &state, const QString &company,
                               const QString &box, bool caseInsensitiveLike)
 {
     QStringList where;
     QVariantList values;
-    if (!spec.companyColumn.isEmpty()) {
-        where << spec.companyColumn + QStringLiteral(" = ?");
+    if (!definition.companyColumn.isEmpty()) {
+        where << definition.companyColumn + QStringLiteral(" = ?");
         values << company;
     }
     // A blank box adds no condition: every row the fixed conditions allow is listed.
-    if (!box.isEmpty() && !spec.searchColumns.isEmpty()) {
+    if (!box.isEmpty() && !definition.searchColumns.isEmpty()) {
         const QString like = caseInsensitiveLike ? QStringLiteral(" ilike ?") : QStringLiteral(" like ?");
         const QString pattern = likeContains(box);
         QStringList any;
-        for (const QString &column : spec.searchColumns) {
+        for (const QString &column : definition.searchColumns) {
             any << column + like + QLatin1String(kLikeEscape);
             values << pattern;
         }
         where << QLatin1Char('(') + any.join(QStringLiteral(" or ")) + QLatin1Char(')');
     }
-    if (spec.conditions)
-        for (const SqlPiece &piece : spec.conditions(state)) {
+    if (definition.conditions)
+        for (const SqlPiece &piece : definition.conditions(state)) {
             where << piece.sql;
             values += piece.values;
         }
-    return {sqlOf(spec, where), values};
+    return {sqlOf(definition, where), values};
 }
 
-LookupQuery lookupCategoryQuery(const LookupSpec &spec, const QString &company, const QString &category)
+LookupQuery lookupCategoryQuery(const LookupSpec &definition, const QString &company, const QString &category)
 {
     QStringList where;
     QVariantList values;
-    if (!spec.companyColumn.isEmpty()) {
-        where << spec.companyColumn + QStringLiteral(" = ?");
+    if (!definition.companyColumn.isEmpty()) {
+        where << definition.companyColumn + QStringLiteral(" = ?");
         values << company;
     }
-    where << spec.categoryColumn + QStringLiteral(" = ?");
+    where << definition.categoryColumn + QStringLiteral(" = ?");
     values << category;
-    return {sqlOf(spec, where), values};
+    return {sqlOf(definition, where), values};
 }
 
-LookupQuery lookupEmptyQuery(const LookupSpec &spec)
+LookupQuery lookupEmptyQuery(const LookupSpec &definition)
 {
-    return {sqlOf(spec, {QStringLiteral("1 = 0")}), {}};
+    return {sqlOf(definition, {QStringLiteral("1 = 0")}), {}};
 }
 
-Tsbase::Tsbase(LookupSpec spec, QWidget *parent, LookupArgs args)
+Tsbase::Tsbase(LookupSpec definition, QWidget *parent, LookupArgs args)
     : QDialog(parent)
-    , m_spec(std::move(spec))
+    , m_spec(std::move(definition))
     , m_args(std::move(args))
     , m_query(new Dataset(TDataModule1::CUSConnection1(), QString(), this))
 {

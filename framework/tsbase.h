@@ -127,10 +127,10 @@ struct LookupQuery {
     QString sql;
     QVariantList values;
 };
-LookupQuery lookupSearchQuery(const LookupSpec &spec, const LookupState &state, const QString &company,
+LookupQuery lookupSearchQuery(const LookupSpec &definition, const LookupState &state, const QString &company,
                               const QString &box, bool caseInsensitiveLike);
-LookupQuery lookupCategoryQuery(const LookupSpec &spec, const QString &company, const QString &category);
-LookupQuery lookupEmptyQuery(const LookupSpec &spec);
+LookupQuery lookupCategoryQuery(const LookupSpec &definition, const QString &company, const QString &category);
+LookupQuery lookupEmptyQuery(const LookupSpec &definition);
 
 // The base of the lookup dialogs: a search box, a search button and a leave button over a list.
 // Single pick: a double click picks the row and closes. Multi pick: every click toggles a row.
@@ -138,10 +138,10 @@ class Tsbase : public QDialog
 {
     Q_OBJECT
 public:
-    Tsbase(LookupSpec spec, QWidget *parent = nullptr, LookupArgs args = {});
+    Tsbase(LookupSpec definition, QWidget *parent = nullptr, LookupArgs args = {});
     ~Tsbase() override;
 
-    const LookupSpec &spec() const { return m_spec; }
+    const LookupSpec &definition() const { return m_spec; }
     const LookupArgs &args() const { return m_args; }
 
     QLabel *Label1; // the hint

@@ -396,9 +396,9 @@ void TestLookups::everyDialog()
         QCOMPARE(dlg->windowTitle(), lookupSpec(name)->caption);
         QVERIFY(!dlg->windowTitle().isEmpty());
         // Every grid column is a field of the dialog's query.
-        for (const GridColumn &c : dlg->spec().columns)
+        for (const GridColumn &c : dlg->definition().columns)
             QVERIFY2(dlg->query()->fieldIndex(c.field) >= 0, qPrintable(name + " " + c.field));
-        QCOMPARE(dlg->Button3 != nullptr, dlg->spec().pick == PickMode::Multi);
+        QCOMPARE(dlg->Button3 != nullptr, dlg->definition().pick == PickMode::Multi);
     }
     QVERIFY(!createLookup("Tnothing"));
 }
@@ -514,7 +514,7 @@ void TestLookups::search()
     std::unique_ptr<Tsbase> dlg(createLookup(dialog, nullptr, argsOf(args)));
     if (!box.isNull())
         dlg->Edit1->setText(box);
-    if (!box.isNull() || !dlg->spec().autoSearch)
+    if (!box.isNull() || !dlg->definition().autoSearch)
         dlg->BitBtn2Click();
     QCOMPARE(column(*dlg, keyOf(dialog)), split(expected.toUtf8()));
     QVERIFY2(scripted.shown().empty(), qPrintable(scripted.lastText()));
@@ -560,7 +560,7 @@ void TestLookups::pick()
     const auto pickKind = PickKind(kind);
     const auto open = [&] {
         std::unique_ptr<Tsbase> dlg(createLookup(dialog, nullptr, argsOf(args)));
-        if (!dlg->spec().autoSearch)
+        if (!dlg->definition().autoSearch)
             dlg->BitBtn2Click();
         return dlg;
     };
@@ -662,7 +662,7 @@ void TestLookups::multiPick()
     if (last > 0) {
         dlg->DBGrid1CellClick(last);
         // Picks follow their rows through a title sort.
-        if (dlg->spec().titleSort) {
+        if (dlg->definition().titleSort) {
             dlg->DBGrid1TitleClick(0);
             QVERIFY(dlg->isPicked(0) && dlg->isPicked(last));
             dlg->DBGrid1TitleClick(0);
