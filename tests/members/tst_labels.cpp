@@ -7,6 +7,8 @@
 #include "framework/lookups.h"
 #include "members/tclabel.h"
 #include "members/tplabel.h"
+#include "report/reportdesigner.h"
+#include "report/reportfiles.h"
 #include "report/reportpreview.h"
 #include "support/testdb.h"
 
@@ -26,6 +28,15 @@ using namespace orl;
 
 // The slots a product label row fills.
 const std::initializer_list<const char *> kProductSlots = {"P00", "P01", "P02", "P03", "P04", "P07", "P08"};
+
+// The open top-level window of the given class, if any.
+template <class W> W *openWindow()
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *found = qobject_cast<W *>(w))
+            return found;
+    return nullptr;
+}
 
 // Files handed to the desktop while it lives are recorded, not opened.
 struct OpenedFiles {
@@ -58,6 +69,7 @@ private slots:
     void productPrintExpandsTheCounts_data();
     void productGuards();
     void productListExportsItsVisibleColumns();
+    void productHeadingOpensTheDesignerBehindItsPassword();
     void productScreenshot();
 
 private:
@@ -89,14 +101,6 @@ private:
                 b->reject();
         });
         dlg.SpeedButton1Click();
-    }
-    static TReportPreview *openPreview()
-    {
-        TReportPreview *preview = nullptr;
-        for (QWidget *w : QApplication::topLevelWidgets())
-            if (auto *p = qobject_cast<TReportPreview *>(w))
-                preview = p;
-        return preview;
     }
     // The texts of the laid out objects with the given name, page by page in order.
     static QStringList laidTexts(const TReportPreview &preview, const QString &name)
@@ -325,7 +329,7 @@ void TestLabels::productPrintExpandsTheCounts()
     dlg.ComboBox1->setCurrentText("價格標籤");
     dlg.SpeedButton3Click();
     QVERIFY2(dlgs.shown().empty(), qPrintable(dlgs.lastText()));
-    TReportPreview *preview = openPreview();
+    TReportPreview *preview = openWindow<TReportPreview>();
     QVERIFY(preview);
     QCOMPARE(laidTexts(*preview, "品名"), (QStringList{"", "", "紅茶", "紅茶", "紅茶", "綠茶"}));
     // The special price comes from the product row of each label.
@@ -378,7 +382,7 @@ void TestLabels::productGuards()
         QCOMPARE(dlgs.shown().size(), size_t(1));
         QCOMPARE(dlgs.shown().back().title, QString("資料錯誤"));
         QVERIFY2(dlgs.lastText().contains("4710001000028"), qPrintable(dlgs.lastText()));
-        QVERIFY(!openPreview());
+        QVERIFY(!openWindow<TReportPreview>());
     }
 }
 
@@ -400,6 +404,24 @@ void TestLabels::productListExportsItsVisibleColumns()
     QCOMPARE(lines, (QStringList{"數量,編號,名稱,定價,特價,", "1,4710001000011,紅茶,30,25,"}));
 }
 
+void TestLabels::productHeadingOpensTheDesignerBehindItsPassword()
+{
+    ORL_FRESH_DB(fresh);
+    ScriptedDialogs dlgs;
+    products(fresh->db(), {"4710001000011"});
+    TTplabel dlg(nullptr);
+    pickAllProducts(dlg);
+    dlg.ComboBox1->setCurrentText("價格標籤");
+    const auto designer = [] { return openWindow<TReportDesigner>(); };
+    dlg.Label1Click(); // the password box is cancelled
+    QVERIFY(!designer());
+    dlgs.answerInput(designerPassword());
+    dlg.Label1Click();
+    TReportDesigner *d = designer();
+    QVERIFY(d);
+    delete d;
+}
+
 void TestLabels::productScreenshot()
 {
     const QString folder = qEnvironmentVariable("ORLENTA_SCREENSHOTS");
@@ -415,7 +437,7 @@ void TestLabels::productScreenshot()
     QTest::qWait(50);
     QVERIFY(dlg.grab().save(folder + "/product_labels.png"));
     dlg.SpeedButton3Click();
-    if (TReportPreview *p = openPreview()) {
+    if (TReportPreview *p = openWindow<TReportPreview>()) {
         p->resize(900, 1000);
         QTest::qWait(50);
         QVERIFY(p->grab().save(folder + "/product_labels_preview.png"));
