@@ -380,41 +380,49 @@ private:
 
 } // namespace
 
-void TfrmColorDBGrid::N1Click()
+void TfrmColorDBGrid::exportCsv(QWidget *parent, QTableView *view)
 {
-    if (!m_model)
-        return;
     const QString path = csvPath();
     QString error;
     bool ok;
     {
-        BusyGrid busy(DBGrid1);
-        ok = writeCsv(path, exportTableOf(*DBGrid1), &error);
+        BusyGrid busy(view);
+        ok = writeCsv(path, exportTableOf(*view), &error);
     }
     if (!ok) {
-        dialogs().message(this, QString(), error, MsgIcon::Error);
+        dialogs().message(parent, QString(), error, MsgIcon::Error);
         return;
     }
     openWithAssociatedProgram(path);
 }
 
-void TfrmColorDBGrid::EXCEL1Click()
+void TfrmColorDBGrid::exportXlsx(QWidget *parent, QTableView *view)
 {
-    if (!m_model)
-        return;
     const QString path = xlsxPath();
     QString error;
     bool ok;
     {
-        BusyGrid busy(DBGrid1);
-        ok = writeXlsx(path, exportTableOf(*DBGrid1), &error);
+        BusyGrid busy(view);
+        ok = writeXlsx(path, exportTableOf(*view), &error);
     }
     if (!ok) {
-        dialogs().message(this, QString(), error, MsgIcon::Error);
+        dialogs().message(parent, QString(), error, MsgIcon::Error);
         return;
     }
-    dialogs().message(this, QStringLiteral("資料輸出發送"), QStringLiteral("轉檔完成!"), MsgIcon::Information);
+    dialogs().message(parent, QStringLiteral("資料輸出發送"), QStringLiteral("轉檔完成!"), MsgIcon::Information);
     openWithAssociatedProgram(path);
+}
+
+void TfrmColorDBGrid::N1Click()
+{
+    if (m_model)
+        exportCsv(this, DBGrid1);
+}
+
+void TfrmColorDBGrid::EXCEL1Click()
+{
+    if (m_model)
+        exportXlsx(this, DBGrid1);
 }
 
 } // namespace orl

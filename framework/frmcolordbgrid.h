@@ -79,6 +79,9 @@ public:
     void N4Click();
     void N1Click();
     void EXCEL1Click();
+    // The exports behind N1 and EXCEL1, also for a list shown outside a dataset grid.
+    static void exportCsv(QWidget *parent, QTableView *view);
+    static void exportXlsx(QWidget *parent, QTableView *view);
     // Export file names.
     static QString csvPath();
     static QString xlsxPath();

@@ -5,7 +5,10 @@
 #include <QAbstractTableModel>
 #include <QDialog>
 
+#include <vector>
+
 class QComboBox;
+class QHBoxLayout;
 class QLabel;
 class QPushButton;
 class QSpinBox;
@@ -17,12 +20,20 @@ namespace orl {
 // be fed again), then the list in its order.
 std::shared_ptr<RowListSource> memberLabelRows(int blanks, const LabelList &list);
 
-// The label list as the dialog's grid shows and edits it: 編號, 名稱, 聯絡人, 地址, 電話.
+// A column of a label list grid: the slot it shows, its caption and width.
+struct LabelColumn {
+    const char *field;
+    const char *caption;
+    int width;
+    bool hidden = false; // kept for layouts that print it, not shown
+};
+
+// The label list as a dialog's grid shows and edits it, in the dialog's columns.
 class LabelListModel : public QAbstractTableModel
 {
     Q_OBJECT
 public:
-    explicit LabelListModel(LabelList *list, QObject *parent = nullptr);
+    LabelListModel(LabelList *list, std::vector<LabelColumn> columns, QObject *parent = nullptr);
 
     int rowCount(const QModelIndex &parent = {}) const override;
     int columnCount(const QModelIndex &parent = {}) const override;
@@ -36,11 +47,44 @@ public:
 
 private:
     LabelList *m_list;
+    std::vector<LabelColumn> m_columns;
+};
+
+// What both label dialogs share: the heading (a click opens the chosen layout in the designer),
+// the close button, the format combo of one kind of layout and the editable list kept in memory.
+class TLabelDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    QComboBox *ComboBox1; // 格式
+    QTableView *DBGrid1;
+
+    // The template file of the chosen layout; empty (with a message) when none is chosen.
+    QString chosenTemplate();
+    // The heading: opens the chosen layout in the designer.
+    virtual void Label1Click() = 0;
+
+protected:
+    TLabelDialog(QWidget *parent, const QString &heading, const char *layoutPrefix, std::vector<LabelColumn> columns);
+
+    // The heading with the close button, for the top of the dialog's layout.
+    QHBoxLayout *headingRow() const { return m_top; }
+    // Takes the current row out of the list.
+    void removeCurrentRow();
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+    LabelList m_list;
+    LabelListModel *m_model;
+
+private:
+    QLabel *m_heading;
+    QHBoxLayout *m_top;
+    const char *m_prefix;
 };
 
 // "標籤列印": collects members in a list of its own and prints them through a member label
 // layout ("zr*.fr3" in the report folder).
-class TTclabel : public QDialog
+class TTclabel : public TLabelDialog
 {
     Q_OBJECT
 public:
@@ -53,26 +97,13 @@ public:
     // Adds members (rows of `custom`) in the given order.
     void addMembers(const QList<QVariantMap> &members);
 
-    QComboBox *ComboBox1;      // 格式
     QSpinBox *SpinBox1;        // 前面留空白 … 張
     QPushButton *SpeedButton1; // 選取對象
-    QTableView *DBGrid1;
 
     void SpeedButton1Click(); // 選取對象: members picked in the member browser
     void SpeedButton2Click(); // 刪除對象
     void SpeedButton3Click(); // 列印標籤
-    void Label1Click();       // the heading: opens the chosen layout in the designer
-
-    // The template file of the chosen layout; empty (with a message) when none is chosen.
-    QString chosenTemplate();
-
-protected:
-    bool eventFilter(QObject *watched, QEvent *event) override;
-
-private:
-    LabelList m_list;
-    LabelListModel *m_model;
-    QLabel *m_heading;
+    void Label1Click() override;
 };
 
 } // namespace orl
