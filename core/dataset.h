@@ -52,6 +52,8 @@ public:
     void refresh();
     bool isOpen() const { return m_state != State::Inactive; }
     State state() const { return m_state; }
+    // A row is being changed or entered.
+    bool isEditing() const { return m_state == State::Edit || m_state == State::Insert; }
 
     // Fields of the query, in its order.
     int fieldCount() const { return m_fieldCount; }

@@ -39,11 +39,6 @@ const NumberingRule &rule()
     return numberingRule(DocumentKind::Receipt);
 }
 
-bool editing(const Dataset *ds)
-{
-    return ds->state() == Dataset::State::Edit || ds->state() == Dataset::State::Insert;
-}
-
 } // namespace
 
 Tacctlist2::Tacctlist2(QWidget *parent)
@@ -297,7 +292,7 @@ void Tacctlist2::updateTotal()
 bool Tacctlist2::post()
 {
     try {
-        if (editing(acctQuery))
+        if (acctQuery->isEditing())
             acctQuery->post();
     } catch (const FieldError &e) {
         refuse(this, e.message());
@@ -575,7 +570,7 @@ void Tacctlist2::toolbarsbunlockClick()
 
 void Tacctlist2::toolbarSpeedButton10Click()
 {
-    if (isNew() || editing(acctQuery))
+    if (isNew() || acctQuery->isEditing())
         return;
     Tshacct lookup(this, LookupArgs{QString(), toolbar->Edit1->text().trimmed(), {}, {}, {}});
     lookup.exec();
@@ -584,7 +579,7 @@ void Tacctlist2::toolbarSpeedButton10Click()
 
 void Tacctlist2::Button8Click()
 {
-    if (isNew() || editing(acctQuery))
+    if (isNew() || acctQuery->isEditing())
         return;
     Tshacct lookup(this);
     lookup.exec();
@@ -631,7 +626,7 @@ void Tacctlist2::toolbarEdit1KeyDown()
 
 void Tacctlist2::toolbarsbexitClick()
 {
-    if ((editing(acctQuery) || stockQuery->hasPendingUpdates()) &&
+    if ((acctQuery->isEditing() || stockQuery->hasPendingUpdates()) &&
         !dialogs().question(this, QStringLiteral("離開確認"), QStringLiteral("確定要離開嗎?"), MsgIcon::Warning))
         return;
     closeWindow();

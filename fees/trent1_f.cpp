@@ -40,11 +40,6 @@ const NumberingRule &rule()
     return numberingRule(DocumentKind::Agreement);
 }
 
-bool editing(const Dataset *ds)
-{
-    return ds->state() == Dataset::State::Edit || ds->state() == Dataset::State::Insert;
-}
-
 } // namespace
 
 Trent1_F::Trent1_F(QWidget *parent)
@@ -340,9 +335,9 @@ bool Trent1_F::post()
 {
     TfrmColorDBGrid1->commitEdit();
     try {
-        if (editing(stockQuery))
+        if (stockQuery->isEditing())
             stockQuery->post();
-        if (editing(rentQuery))
+        if (rentQuery->isEditing())
             rentQuery->post();
     } catch (const FieldError &e) {
         refuse(this, e.message());
@@ -367,7 +362,7 @@ void Trent1_F::toolbarsbpostClick()
             !stockQuery->storedValue(r, finc).toString().trimmed().isEmpty())
             posted = true;
     }
-    if (editing(stockQuery) && !stockQuery->text(QStringLiteral("finc_no")).trimmed().isEmpty())
+    if (stockQuery->isEditing() && !stockQuery->text(QStringLiteral("finc_no")).trimmed().isEmpty())
         posted = true;
     if (posted && !feeform::confirmPosted(this, false))
         return;
@@ -466,7 +461,7 @@ void Trent1_F::toolbarSpeedButton2Click()
 
 void Trent1_F::toolbarSpeedButton10Click()
 {
-    if (isNew() || editing(rentQuery))
+    if (isNew() || rentQuery->isEditing())
         return;
     Tshrent lookup(this, LookupArgs{QString(), toolbar->Edit1->text().trimmed(), {}, {}, {}});
     lookup.exec();
@@ -475,7 +470,7 @@ void Trent1_F::toolbarSpeedButton10Click()
 
 void Trent1_F::Button6Click()
 {
-    if (isNew() || editing(rentQuery))
+    if (isNew() || rentQuery->isEditing())
         return;
     Tshrent lookup(this);
     lookup.exec();
@@ -521,7 +516,7 @@ void Trent1_F::toolbarEdit1KeyDown()
 
 void Trent1_F::toolbarsbexitClick()
 {
-    if ((editing(rentQuery) || editing(stockQuery) || stockQuery->hasPendingUpdates()) &&
+    if ((rentQuery->isEditing() || stockQuery->isEditing() || stockQuery->hasPendingUpdates()) &&
         !dialogs().question(this, QStringLiteral("離開確認"), QStringLiteral("確定要離開嗎?"), MsgIcon::Warning))
         return;
     closeWindow();

@@ -112,7 +112,7 @@ ButtonContext buttonContext(const Dataset *ds, const RightsFlags &rights, bool a
     // Editing a line of a document counts as editing the document.
     if (c.state == Dataset::State::Browse)
         for (const Dataset *line : lines)
-            if (line && (line->state() == Dataset::State::Edit || line->state() == Dataset::State::Insert))
+            if (line && line->isEditing())
                 c.state = Dataset::State::Edit;
     c.empty = ds->isEmpty();
     c.atFirst = ds->bof();

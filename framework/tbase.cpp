@@ -252,7 +252,7 @@ void Tbase::toolbarsbnextClick()
 void Tbase::toolbarsbexitClick()
 {
     const Dataset *ds = mainDataset();
-    if (ds && (ds->state() == Dataset::State::Edit || ds->state() == Dataset::State::Insert) &&
+    if (ds && ds->isEditing() &&
         !dialogs().question(this, QStringLiteral("離開確認"), QStringLiteral("確定要離開嗎?"), MsgIcon::Warning))
         return;
     closeWindow();

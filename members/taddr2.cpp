@@ -128,7 +128,7 @@ bool Taddr2::btnPostClick()
     if (!m_table->isOpen())
         return false;
     try {
-        if (m_table->state() == Dataset::State::Edit || m_table->state() == Dataset::State::Insert)
+        if (m_table->isEditing())
             m_table->post();
         const int row = incompleteRow(*m_table);
         if (row >= 0) {
@@ -160,7 +160,7 @@ void Taddr2::btnCancelClick()
 bool Taddr2::leave()
 {
     TfrmColorDBGrid1->commitEdit();
-    const bool editing = m_table->state() == Dataset::State::Edit || m_table->state() == Dataset::State::Insert;
+    const bool editing = m_table->isEditing();
     if (!(editing && m_table->isModified()) && !m_table->hasPendingUpdates())
         return true;
     if (dialogs().question(this, kTitle, QStringLiteral("資料已修改, 是否存檔?"), MsgIcon::Question))

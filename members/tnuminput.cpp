@@ -62,11 +62,6 @@ QStringList catlogNames(const QString &type)
 
 } // namespace
 
-bool editing(const Dataset *ds)
-{
-    return ds->state() == Dataset::State::Edit || ds->state() == Dataset::State::Insert;
-}
-
 CatlogComboBox::CatlogComboBox(const QString &catType, QWidget *parent)
     : DBComboBox(parent)
     , m_type(catType)
@@ -573,7 +568,7 @@ void Tnuminput::setCreating(bool creating)
 
 void Tnuminput::CheckBtnState()
 {
-    const bool dirty = editing(ADOQuery1) || editing(cushisQuery) || ADOQuery1->hasPendingUpdates() ||
+    const bool dirty = ADOQuery1->isEditing() || cushisQuery->isEditing() || ADOQuery1->hasPendingUpdates() ||
                        cushisQuery->hasPendingUpdates();
     const bool browse = ADOQuery1->state() == Dataset::State::Browse;
     const RightsFlags &r = rights();

@@ -11,9 +11,6 @@ class QUrl;
 
 namespace orl {
 
-// True while the current row is being edited or entered.
-bool editing(const Dataset *ds);
-
 // An editable combo whose list is read from catlog of the company each time it drops down.
 class CatlogComboBox : public DBComboBox
 {

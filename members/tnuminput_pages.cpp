@@ -51,7 +51,7 @@ QString moduleCaption(const QString &windowName)
 void Tnuminput::hisQueryClick()
 {
     hisGrid->commitEdit();
-    if (cushisQuery->hasPendingUpdates() || editing(cushisQuery)) {
+    if (cushisQuery->hasPendingUpdates() || cushisQuery->isEditing()) {
         dialogs().message(this, QStringLiteral("電訪紀錄"), QStringLiteral("請先存檔或取消電訪紀錄的修改，再查詢。"),
                           MsgIcon::Information);
         return;

@@ -208,7 +208,7 @@ bool TTaccount::rightsPending() const
 
 bool TTaccount::accountChanging() const
 {
-    return accountQuery->state() == Dataset::State::Edit || accountQuery->state() == Dataset::State::Insert;
+    return accountQuery->isEditing();
 }
 
 std::vector<ButtonRule> TTaccount::buttonRules() const
