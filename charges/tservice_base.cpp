@@ -22,7 +22,6 @@ const int kGridLeft = 22;
 Tservice_base::Tservice_base(QWidget *parent)
     : Tbase(parent)
 {
-    setObjectName(QStringLiteral("service_base"));
     setWindowName(QStringLiteral("service_base"));
     setWindowTitle(QStringLiteral("收費項目"));
     title->setText(QStringLiteral("收費項目"));

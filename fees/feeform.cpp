@@ -2,6 +2,7 @@
 
 #include "framework/dbwidgets.h"
 #include "framework/dialogs.h"
+#include "framework/formparts.h"
 
 #include "core/session.h"
 
@@ -14,10 +15,8 @@ namespace orl::feeform {
 
 QLabel *addField(QGridLayout *grid, int row, int column, const QString &caption, QWidget *box, int span)
 {
-    auto *label = new QLabel(caption, grid->parentWidget());
+    QLabel *label = captionFor(caption, box, grid->parentWidget());
     label->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    label->setBuddy(box);
-    box->setAccessibleName(caption);
     grid->addWidget(label, row, column);
     grid->addWidget(box, row, column + 1, 1, span);
     return label;
@@ -27,10 +26,7 @@ QFrame *headerPanel(QWidget *parent, const QColor &colour)
 {
     auto *panel = new QFrame(parent);
     panel->setObjectName(QStringLiteral("Panel1"));
-    panel->setAutoFillBackground(true);
-    QPalette pp = panel->palette();
-    pp.setColor(QPalette::Window, colour);
-    panel->setPalette(pp);
+    paintPanel(panel, colour);
     new QGridLayout(panel);
     return panel;
 }

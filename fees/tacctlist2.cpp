@@ -44,7 +44,6 @@ const NumberingRule &rule()
 Tacctlist2::Tacctlist2(QWidget *parent)
     : Tbase(parent)
 {
-    setObjectName(QStringLiteral("acctlist2"));
     setWindowName(QStringLiteral("acctlist2"));
     setWindowTitle(QStringLiteral("會費收款"));
     title->setText(QStringLiteral("會費收款"));

@@ -45,7 +45,6 @@ const NumberingRule &rule()
 Trent1_F::Trent1_F(QWidget *parent)
     : Tbase(parent)
 {
-    setObjectName(QStringLiteral("rent1_F"));
     setWindowName(QStringLiteral("rent1_F"));
     setWindowTitle(QStringLiteral("會費管理"));
     title->setText(QStringLiteral("會費管理"));

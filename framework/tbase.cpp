@@ -70,6 +70,12 @@ Tbase::Tbase(QWidget *parent)
     connect(toolbar, &Tttoolbar::favorClicked, this, &Tbase::toolbarfavorClick);
 }
 
+void Tbase::setWindowName(const QString &name)
+{
+    m_windowName = name;
+    setObjectName(name);
+}
+
 void Tbase::FormCreate()
 {
     // Boxes are drawn flat; data-bound boxes that can be typed into offer the phrase picker.

@@ -30,7 +30,8 @@ public:
     // The rights of the module, copied from the session when the window was created.
     const RightsFlags &rights() const { return m_rights; }
     QString windowName() const { return m_windowName; }
-    void setWindowName(const QString &name) { m_windowName = name; }
+    // The window name is also the object name the launcher finds open windows by.
+    void setWindowName(const QString &name);
     // Document modules: "add" while a new document is entered, "save" once saved.
     QString mode() const { return m_mode; }
     void setMode(const QString &mode) { m_mode = mode; }

@@ -86,7 +86,6 @@ void CatlogComboBox::showPopup()
 Tnuminput::Tnuminput(QWidget *parent)
     : Tbase(parent)
 {
-    setObjectName(QStringLiteral("numinput"));
     setWindowName(QStringLiteral("numinput"));
     setWindowTitle(QStringLiteral("會員資料管理"));
     title->setText(QStringLiteral("會員資料管理"));

@@ -1,7 +1,7 @@
 #include "taccount.h"
 
 #include "companylogic.h"
-#include "formparts.h"
+#include "framework/formparts.h"
 
 #include "core/datamodule.h"
 #include "core/password.h"
@@ -37,7 +37,6 @@ const QStringList &TTaccount::flagFields()
 TTaccount::TTaccount(QWidget *parent)
     : Tbase(parent)
 {
-    setObjectName(QStringLiteral("Taccount"));
     setWindowName(QStringLiteral("Taccount"));
     setWindowTitle(QStringLiteral("使用者權限設定"));
     title->setText(QStringLiteral("使用者權限設定"));

@@ -1,7 +1,7 @@
 #include "tsysset.h"
 
 #include "companylogic.h"
-#include "formparts.h"
+#include "framework/formparts.h"
 
 #include "core/datamodule.h"
 #include "core/sqldialect.h"
@@ -57,7 +57,6 @@ QString Tsysset::dateFormatNote()
 Tsysset::Tsysset(QWidget *parent)
     : Tbase(parent)
 {
-    setObjectName(QStringLiteral("sysset"));
     setWindowName(QStringLiteral("sysset"));
     setWindowTitle(QStringLiteral("公司設定"));
     title->setText(QStringLiteral("公司資料設定"));

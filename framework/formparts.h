@@ -14,7 +14,7 @@ class QWidget;
 
 namespace orl {
 
-// Small pieces the shell's forms are laid out with.
+// Small pieces module forms are laid out with.
 
 // A caption for a control; the control is its buddy and is known by the caption's text.
 QLabel *captionFor(const QString &text, QWidget *buddy, QWidget *parent);
