@@ -19,8 +19,8 @@ const int kGridLeft = 22;
 
 } // namespace
 
-Tservice_base::Tservice_base(QWidget *parent)
-    : Tbase(parent)
+Tservice_base::Tservice_base(QWidget *parent, const ModuleContext &context)
+    : Tbase(parent, context)
 {
     setWindowName(QStringLiteral("service_base"));
     setWindowTitle(QStringLiteral("收費項目"));

@@ -11,7 +11,7 @@ class Tservice_base : public Tbase
 {
     Q_OBJECT
 public:
-    explicit Tservice_base(QWidget *parent = nullptr);
+    explicit Tservice_base(QWidget *parent = nullptr, const ModuleContext &context = {});
 
     Dataset *serlistQuery;
     TfrmColorDBGrid *TfrmColorDBGrid1;

@@ -10,12 +10,6 @@
 
 namespace orl {
 
-FieldError::FieldError(const QString &message)
-    : std::runtime_error(message.toStdString())
-    , m_message(message)
-{
-}
-
 namespace {
 
 bool isWhole(const QVariant &v)

@@ -2,6 +2,7 @@
 
 #include "schema.h"
 #include "sqldialect.h"
+#include "usererror.h"
 
 #include <QHash>
 #include <QObject>
@@ -15,14 +16,10 @@
 namespace orl {
 
 // A value the dataset refuses: too long for its column, or not a number where one is needed.
-class FieldError : public std::runtime_error
+class FieldError : public UserError
 {
 public:
-    explicit FieldError(const QString &message);
-    QString message() const { return m_message; }
-
-private:
-    QString m_message;
+    using UserError::UserError;
 };
 
 // Rows of one query held in memory with a cursor. Changes are cached and written in one

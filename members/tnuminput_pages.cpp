@@ -8,6 +8,7 @@
 #include "framework/desktop.h"
 #include "framework/dialogs.h"
 #include "framework/moduleregistry.h"
+#include "framework/shellservices.h"
 
 #include "core/datamodule.h"
 #include "core/referencedata.h"
@@ -109,15 +110,14 @@ void Tnuminput::openDocClick()
     } else {
         return;
     }
-    const MembersShell &shell = membersShell();
+    const ShellServices &shell = shellServices();
     if (!modules().has(window) || !shell.openModule) {
         dialogs().message(this, QStringLiteral("調閱單據"),
                           QStringLiteral("「%1」尚未提供，無法調閱這張單據。").arg(moduleCaption(window)),
                           MsgIcon::Information);
         return;
     }
-    session().documentToOpen = serviceQuery->text(QStringLiteral("ser_no"));
-    shell.openModule(window, code);
+    shell.openModule(window, code, serviceQuery->text(QStringLiteral("ser_no")));
     if (shell.refreshBar)
         shell.refreshBar();
 }
@@ -138,7 +138,7 @@ void Tnuminput::downQueryClick()
 
 void Tnuminput::upButtonClick()
 {
-    const MemberLookup &lookup = memberLookup();
+    const auto &lookup = shellServices().pickMember;
     if (!lookup || ADOQuery1->isEmpty())
         return;
     const std::optional<PickedMember> picked = lookup(this);
@@ -153,7 +153,7 @@ void Tnuminput::upButtonClick()
 
 void Tnuminput::addressClick(bool contact)
 {
-    const AddressPicker &picker = addressPicker();
+    const auto &picker = shellServices().pickAddress;
     if (!picker || ADOQuery1->isEmpty())
         return;
     const AddressPick pick = picker(this);

@@ -60,9 +60,9 @@ bool ModuleLauncher::checkchild(const QString &windowName)
     return true;
 }
 
-bool ModuleLauncher::Checkright(const QString &programCode)
+bool ModuleLauncher::Checkright(const QString &programCode, RightsFlags *rights)
 {
-    Session &s = session();
+    const Session &s = session();
     QSqlRecord row;
     try {
         QSqlQuery q =
@@ -81,12 +81,8 @@ bool ModuleLauncher::Checkright(const QString &programCode)
         return false;
     }
     auto yes = [&row](const char *column) { return row.value(QLatin1String(column)).toString() == QLatin1String("Y"); };
-    s.rights.add = yes("u_add");
-    s.rights.save = yes("u_save");
-    s.rights.del = yes("u_delete");
-    s.rights.print = yes("u_ptint");
-    s.rights.lock = yes("u_lock");
-    s.rights.cost = yes("u_cost");
+    if (rights)
+        *rights = RightsFlags{yes("u_add"), yes("u_save"), yes("u_delete"), yes("u_ptint"), yes("u_lock"), yes("u_cost")};
     return true;
 }
 
@@ -96,18 +92,16 @@ QMdiSubWindow *ModuleLauncher::openModule(const MenuItemDef &item)
 }
 
 QMdiSubWindow *ModuleLauncher::openModule(const QString &windowName, const QString &programCode,
-                                          const QString &documentKind, bool windowCheck, bool rightsCheck)
+                                          const QString &documentKind, bool windowCheck, bool rightsCheck,
+                                          const QString &documentToOpen)
 {
-    Session &s = session();
-    s.windowName = windowName;
     if (windowCheck && !checkchild(windowName))
         return nullptr;
-    s.programCode = programCode;
-    s.documentKind = documentKind;
-    if (rightsCheck && !Checkright(programCode))
+    ModuleContext context{windowName, programCode, documentKind, {}, documentToOpen};
+    if (rightsCheck && !Checkright(programCode, &context.rights))
         return nullptr;
 
-    QWidget *widget = modules().create(windowName, m_area);
+    QWidget *widget = modules().create(context, m_area);
     if (!widget)
         return nullptr;
     if (widget->objectName().isEmpty())
@@ -130,7 +124,7 @@ QMdiSubWindow *ModuleLauncher::openModule(const QString &windowName, const QStri
 
 QWidget *ModuleLauncher::openClock()
 {
-    QWidget *clock = modules().create(QStringLiteral("clock"), nullptr);
+    QWidget *clock = modules().create(ModuleContext{QStringLiteral("clock"), {}, {}, {}, {}}, nullptr);
     if (!clock)
         return nullptr;
     clock->setAttribute(Qt::WA_DeleteOnClose);

@@ -1,7 +1,7 @@
 #include "taccount.h"
 
 #include "companylogic.h"
-#include "framework/formparts.h"
+#include "framework/formkit.h"
 
 #include "core/datamodule.h"
 #include "core/password.h"
@@ -34,8 +34,8 @@ const QStringList &TTaccount::flagFields()
     return fields;
 }
 
-TTaccount::TTaccount(QWidget *parent)
-    : Tbase(parent)
+TTaccount::TTaccount(QWidget *parent, const ModuleContext &context)
+    : Tbase(parent, context)
 {
     setWindowName(QStringLiteral("Taccount"));
     setWindowTitle(QStringLiteral("使用者權限設定"));
@@ -131,7 +131,7 @@ TTaccount::TTaccount(QWidget *parent)
 void TTaccount::FormCreate()
 {
     Tbase::FormCreate();
-    paintPanel(Panel1, session().moneyGreen);
+    paintPanel(Panel1, moduleColours().moneyGreen);
 
     openAccounts(QString());
     accountQuery->setFieldDefault(QStringLiteral("comp"), [] { return QVariant(session().company); });

@@ -1,7 +1,7 @@
 #include "tsysset.h"
 
 #include "companylogic.h"
-#include "framework/formparts.h"
+#include "framework/formkit.h"
 
 #include "core/datamodule.h"
 #include "core/sqldialect.h"
@@ -54,8 +54,8 @@ QString Tsysset::dateFormatNote()
                           "不受作業系統的日期格式影響, 因此在這台電腦上不需要修正.");
 }
 
-Tsysset::Tsysset(QWidget *parent)
-    : Tbase(parent)
+Tsysset::Tsysset(QWidget *parent, const ModuleContext &context)
+    : Tbase(parent, context)
 {
     setWindowName(QStringLiteral("sysset"));
     setWindowTitle(QStringLiteral("公司設定"));
@@ -177,7 +177,7 @@ Tsysset::Tsysset(QWidget *parent)
 void Tsysset::FormCreate()
 {
     Tbase::FormCreate();
-    paintPanel(Panel1, session().moneyGreen);
+    paintPanel(Panel1, moduleColours().moneyGreen);
 
     openCompanies(QString());
     TfrmColorDBGrid1->setDataset(compTable, {{QStringLiteral("comp_name"), QStringLiteral("公司名稱"), 140},

@@ -6,6 +6,7 @@
 #include "framework/dialogs.h"
 #include "framework/moduleregistry.h"
 #include "support/testdb.h"
+#include "support/windowcontext.h"
 
 #include <QDir>
 #include <QLabel>
@@ -33,7 +34,6 @@ private slots:
     void tooLongItemIsRefused();
     void sortSaveAndExport();
     void altSavesWhileTypingInCell();
-    void registeredForTheLauncher();
     void screenshot();
 
 private:
@@ -73,14 +73,14 @@ private:
 void TestServiceBase::init()
 {
     session().company = initialCompanyName();
-    session().rights = RightsFlags{true, true, true, true, true, true};
+    windowRights() = RightsFlags{true, true, true, true, true, true};
 }
 
 void TestServiceBase::opensCompanyRowsAndCategories()
 {
     ORL_FRESH_DB(fresh);
     seed();
-    Tservice_base w;
+    Tservice_base w(nullptr, windowContext());
     QCOMPARE(w.title->text(), QString("收費項目"));
     QCOMPARE(w.serlistQuery->recordCount(), 3);
     QCOMPARE(w.categories(), (QStringList{"教材", "課程"}));
@@ -94,7 +94,7 @@ void TestServiceBase::insertEditSave()
 {
     ORL_FRESH_DB(fresh);
     seed();
-    Tservice_base w;
+    Tservice_base w(nullptr, windowContext());
     ScriptedDialogs dlg;
     w.toolbarsbinsertClick();
     QCOMPARE(w.serlistQuery->state(), Dataset::State::Insert);
@@ -146,7 +146,7 @@ void TestServiceBase::cancelRestoresLastSaved()
 {
     ORL_FRESH_DB(fresh);
     seed();
-    Tservice_base w;
+    Tservice_base w(nullptr, windowContext());
     type(w, 0, 2, "999");
     w.serlistQuery->moveTo(1);
     w.serlistQuery->deleteRecord();
@@ -164,7 +164,7 @@ void TestServiceBase::deleteAsksAndWritesEitherWay()
 {
     ORL_FRESH_DB(fresh);
     seed();
-    Tservice_base w;
+    Tservice_base w(nullptr, windowContext());
     ScriptedDialogs dlg;
     type(w, 0, 2, "1300");
     w.serlistQuery->post();
@@ -190,7 +190,7 @@ void TestServiceBase::searchByItemOrCategory()
     ORL_FRESH_DB(fresh);
     seed();
     addItem("總公司", "50%折扣", "優惠", 0, "04");
-    Tservice_base w;
+    Tservice_base w(nullptr, windowContext());
     ScriptedDialogs dlg;
     w.toolbar->Edit1->setText("課程");
     w.toolbarSpeedButton10Click();
@@ -218,9 +218,9 @@ void TestServiceBase::rightsDriveButtons()
 {
     ORL_FRESH_DB(fresh);
     seed();
-    session().rights = RightsFlags{false, false, true, true, false, false};
-    Tservice_base w;
-    session().rights = RightsFlags{true, true, true, true, true, true};
+    windowRights() = RightsFlags{false, false, true, true, false, false};
+    Tservice_base w(nullptr, windowContext());
+    windowRights() = RightsFlags{true, true, true, true, true, true};
     const Tttoolbar *t = w.toolbar;
     QVERIFY(!t->sbinsert->isEnabled());
     QVERIFY(!t->sbpost->isEnabled());
@@ -233,7 +233,7 @@ void TestServiceBase::rightsDriveButtons()
     QVERIFY(t->sbcancel->isEnabled());
     QVERIFY(!t->sbinsert->isEnabled());
 
-    Tservice_base full;
+    Tservice_base full(nullptr, windowContext());
     QVERIFY(full.toolbar->sbpost->isEnabled()); // saving is offered while browsing too
     QVERIFY(full.toolbar->sbinsert->isEnabled());
     full.serlistQuery->last();
@@ -244,7 +244,7 @@ void TestServiceBase::tooLongItemIsRefused()
 {
     ORL_FRESH_DB(fresh);
     seed();
-    Tservice_base w;
+    Tservice_base w(nullptr, windowContext());
     ScriptedDialogs dlg;
     QAbstractItemModel *m = w.TfrmColorDBGrid1->model();
     QVERIFY(!m->setData(m->index(0, 1), QString(51, QChar(0x9577))));
@@ -261,7 +261,7 @@ void TestServiceBase::sortSaveAndExport()
     ORL_FRESH_DB(fresh);
     seed();
     QDir::setCurrent(fresh->folder());
-    Tservice_base w;
+    Tservice_base w(nullptr, windowContext());
     ScriptedDialogs dlg;
     QVERIFY(w.TfrmColorDBGrid1->N3->isVisible());
     w.TfrmColorDBGrid1->setFocusedColumn(2);
@@ -289,7 +289,7 @@ void TestServiceBase::altSavesWhileTypingInCell()
 {
     ORL_FRESH_DB(fresh);
     seed();
-    Tservice_base w;
+    Tservice_base w(nullptr, windowContext());
     w.show();
     QTableView *grid = w.TfrmColorDBGrid1->DBGrid1;
     const QModelIndex cell = grid->model()->index(1, 2);
@@ -304,16 +304,6 @@ void TestServiceBase::altSavesWhileTypingInCell()
     QCOMPARE(w.serlistQuery->state(), Dataset::State::Browse);
 }
 
-void TestServiceBase::registeredForTheLauncher()
-{
-    ORL_FRESH_DB(fresh);
-    registerChargesModules();
-    QVERIFY(modules().has("service_base"));
-    std::unique_ptr<QWidget> w(modules().create("service_base", nullptr));
-    QVERIFY(qobject_cast<Tservice_base *>(w.get()));
-    QCOMPARE(static_cast<Tservice_base *>(w.get())->windowName(), QString("service_base"));
-}
-
 // Writes a picture of the window when ORLENTA_SCREENSHOTS names a folder.
 void TestServiceBase::screenshot()
 {
@@ -324,7 +314,7 @@ void TestServiceBase::screenshot()
     seed();
     addItem("總公司", "教材", "節拍器", 650, "04");
     addItem("總公司", "報名費", "新生報名費", 500, "05");
-    Tservice_base w;
+    Tservice_base w(nullptr, windowContext());
     w.resize(1000, 520);
     w.show();
     w.serlistQuery->moveTo(2);

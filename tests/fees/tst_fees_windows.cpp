@@ -1,4 +1,4 @@
-#include "core/fees.h"
+#include "fees/feerules.h"
 #include "core/referencedata.h"
 #include "core/sqldialect.h"
 #include "fees/fees.h"
@@ -7,9 +7,11 @@
 #include "framework/dialogs.h"
 #include "framework/lookups.h"
 #include "framework/moduleregistry.h"
+#include "framework/shellservices.h"
 #include "report/reportpreview.h"
 #include "report/reportsource.h"
 #include "support/testdb.h"
+#include "support/windowcontext.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -71,14 +73,13 @@ void TestFeesWindows::init()
 {
     session().company = initialCompanyName();
     session().userName = QStringLiteral("王小明");
-    session().rights = RightsFlags{true, true, true, true, true, true};
-    session().documentToOpen.clear();
+    windowRights() = RightsFlags{true, true, true, true, true, true};
     session().programFolder = QStringLiteral(ORLENTA_SOURCE_DIR);
 }
 
 QString TestFeesWindows::makeAgreement(const QString &member, bool taxable)
 {
-    Trent1_F w;
+    Trent1_F w(nullptr, windowContext());
     if (!w.isNew())
         w.toolbarsbinsertClick();
     typeMember(w.DBEdit3, member);
@@ -112,7 +113,7 @@ void TestFeesWindows::agreementGeneratesAndSavesBills()
     ORL_FRESH_DB(fresh);
     ScriptedDialogs dialogs;
     addMember("M001", "陳怡君");
-    Trent1_F w;
+    Trent1_F w(nullptr, windowContext());
     QVERIFY(w.isNew()); // an empty list starts a new agreement
     const QString today = Session::today();
     const QString stem = QString::number(QDate::currentDate().year() - 2000) + today.mid(5, 2) + today.mid(8, 2);
@@ -167,7 +168,7 @@ void TestFeesWindows::agreementRules()
     ORL_FRESH_DB(fresh);
     ScriptedDialogs dialogs;
     addMember("M001", "陳怡君");
-    Trent1_F w;
+    Trent1_F w(nullptr, windowContext());
     typeMember(w.DBEdit3, "M999");
     QCOMPARE(dialogs.lastText(), QString("客戶不存在!"));
     QCOMPARE(w.rentQuery->text("rent_ip"), QString());
@@ -186,7 +187,7 @@ void TestFeesWindows::renumberedAgreementKeepsItsBills()
     ORL_FRESH_DB(fresh);
     ScriptedDialogs dialogs;
     addMember("M001", "陳怡君");
-    Trent1_F w;
+    Trent1_F w(nullptr, windowContext());
     typeMember(w.DBEdit3, "M001");
     w.rentQuery->setValue("rent_money1", 800);
     w.rentQuery->setValue("rent_time", "1");
@@ -216,7 +217,7 @@ void TestFeesWindows::collectedBillIsNotChanged()
     exec(db(), "update stock_m set acct_no = 'A113030501', stock_ar = 0, stock_re2 = 525 where stock_no = ?",
          {no + "00"});
     exec(db(), "update stock_m set acct_no = ? where stock_no = ?", {kUnsettled, no + "01"});
-    Trent1_F w;
+    Trent1_F w(nullptr, windowContext());
     QVERIFY(w.showAgreement(no));
     QAbstractItemModel *m = w.TfrmColorDBGrid1->model();
     m->setData(m->index(0, 2), 900); // 費用 of the collected bill
@@ -263,7 +264,7 @@ void TestFeesWindows::receiptRules()
     addMember("M001", "陳怡君");
     makeAgreement("M001");
     ScriptedDialogs dialogs;
-    Tacctlist2 w;
+    Tacctlist2 w(nullptr, windowContext());
     QVERIFY(w.isNew());
     for (const QString &s : step.split('+')) {
         if (s == "member")
@@ -289,7 +290,7 @@ void TestFeesWindows::receiptSettlesAndDeleteReopens()
     addMember("M001", "陳怡君");
     const QString no = makeAgreement("M001"); // 525, 1050, 1050
     ScriptedDialogs dialogs;
-    Tacctlist2 w;
+    Tacctlist2 w(nullptr, windowContext());
     const QString receipt = w.acctQuery->text("acct_no");
     QVERIFY(receipt.startsWith("A" + QString::number(QDate::currentDate().year() - 1911)));
     typeMember(w.DBEdit3, "M001");
@@ -356,8 +357,8 @@ void TestFeesWindows::secondOperatorIsRefused()
     addMember("M001", "陳怡君");
     const QString no = makeAgreement("M001", false); // 500, 1000, 1000
     ScriptedDialogs dialogs;
-    Tacctlist2 first;
-    Tacctlist2 second;
+    Tacctlist2 first(nullptr, windowContext());
+    Tacctlist2 second(nullptr, windowContext());
     for (Tacctlist2 *w : {&first, &second}) {
         typeMember(w->DBEdit3, "M001");
         w->Button4Click();
@@ -379,7 +380,7 @@ void TestFeesWindows::postedReceiptAsksTwice()
     addMember("M001", "陳怡君");
     makeAgreement("M001");
     ScriptedDialogs dialogs;
-    Tacctlist2 w;
+    Tacctlist2 w(nullptr, windowContext());
     typeMember(w.DBEdit3, "M001");
     w.Button4Click();
     typeInto(w.DBEdit6, w.Edit1->text());
@@ -411,7 +412,7 @@ void TestFeesWindows::rightsAndApproval()
     ORL_FRESH_DB(fresh);
     addMember("M001", "陳怡君");
     makeAgreement("M001");
-    Trent1_F w;
+    Trent1_F w(nullptr, windowContext());
     QVERIFY(!w.toolbar->sbprint->isEnabled());
     QVERIFY(w.toolbar->sblock->isEnabled());
     w.toolbarsblockClick();
@@ -422,11 +423,11 @@ void TestFeesWindows::rightsAndApproval()
     w.toolbarsbunlockClick();
     QCOMPARE(scalar(db(), "select rec_lock from rent_m").toString(), QString());
 
-    session().rights = RightsFlags{false, false, false, false, false, false};
-    Tacctlist2 r;
+    windowRights() = RightsFlags{false, false, false, false, false, false};
+    Tacctlist2 r(nullptr, windowContext());
     QVERIFY(r.acctQuery->isEmpty()); // no receipt and no right to add: nothing started
     QVERIFY(!r.toolbar->sbinsert->isEnabled());
-    Trent1_F noRights;
+    Trent1_F noRights(nullptr, windowContext());
     QVERIFY(!noRights.toolbar->sbinsert->isEnabled());
     QVERIFY(!noRights.toolbar->sblock->isEnabled());
 }
@@ -438,15 +439,18 @@ void TestFeesWindows::documentToOpenAndRegistry()
     addMember("M002", "林志明");
     const QString first = makeAgreement("M001");
     makeAgreement("M002");
-    session().documentToOpen = first;
     registerFeesModules();
-    std::unique_ptr<QWidget> w(modules().create("rent1_F", nullptr));
+    ModuleContext context = windowContext(first);
+    context.windowName = "rent1_F";
+    std::unique_ptr<QWidget> w(modules().create(context, nullptr));
     auto *rent = qobject_cast<Trent1_F *>(w.get());
     QVERIFY(rent);
     QCOMPARE(rent->rentQuery->text("rent_no"), first);
     QCOMPARE(rent->stockQuery->recordCount(), 3);
-    QVERIFY(session().documentToOpen.isEmpty());
-    std::unique_ptr<QWidget> c(modules().create("acctlist2", nullptr));
+    QVERIFY(rent->takeDocumentToOpen().isEmpty()); // handed out once
+    context = windowContext();
+    context.windowName = "acctlist2";
+    std::unique_ptr<QWidget> c(modules().create(context, nullptr));
     QVERIFY(qobject_cast<Tacctlist2 *>(c.get()));
     QCOMPARE(static_cast<Tacctlist2 *>(c.get())->windowName(), QString("acctlist2"));
 }
@@ -461,7 +465,7 @@ void TestFeesWindows::lookupsHandBack()
                "where cus_no = 'M002'");
     const QString first = makeAgreement("M001");
     {
-        Trent1_F w;
+        Trent1_F w(nullptr, windowContext());
         QVERIFY(!w.Button7->isEnabled()); // members are picked only for a new agreement
         w.toolbarsbinsertClick();
         QVERIFY(w.Button7->isEnabled());
@@ -483,7 +487,7 @@ void TestFeesWindows::lookupsHandBack()
         QCOMPARE(w.rentQuery->text("rent_no"), first);
         QCOMPARE(w.stockQuery->recordCount(), 3);
     }
-    Tacctlist2 r;
+    Tacctlist2 r(nullptr, windowContext());
     Tshcus members;
     members.Edit1->setText("M002");
     members.BitBtn2Click();
@@ -520,12 +524,12 @@ void TestFeesWindows::billDateAddressAndPostedBill()
     ScriptedDialogs dialogs;
     addMember("M001", "陳怡君");
     const QString no = makeAgreement("M001");
-    setAddressPicker([](QWidget *) { return AddressPick{"新北市板橋區文化路一段1號", "220"}; });
-    Trent1_F w;
+    shellServices().pickAddress = [](QWidget *) { return AddressPick{"新北市板橋區文化路一段1號", "220"}; };
+    Trent1_F w(nullptr, windowContext());
     QVERIFY(w.btnAddress->isEnabled());
     w.btnAddressClick();
     QCOMPARE(w.rentQuery->text("rent_add"), QString("新北市板橋區文化路一段1號"));
-    setAddressPicker(nullptr);
+    shellServices().pickAddress = nullptr;
     w.stockQuery->moveTo(1);
     w.billDateClick();
     w.MonthCalendar1->pick(QDate(2024, 2, 5));
@@ -565,7 +569,7 @@ void TestFeesWindows::screenshots()
          {session().company});
     addMember("M001", "陳怡君");
     makeAgreement("M001");
-    Trent1_F rent;
+    Trent1_F rent(nullptr, windowContext());
     rent.resize(1040, 680);
     rent.show();
     rent.PageControl1->setCurrentIndex(1);
@@ -575,7 +579,7 @@ void TestFeesWindows::screenshots()
     QTest::qWait(50);
     QVERIFY(rent.grab().save(folder + "/rent1_F_basic.png"));
 
-    Tacctlist2 w;
+    Tacctlist2 w(nullptr, windowContext());
     w.resize(1040, 620);
     w.show();
     typeMember(w.DBEdit3, "M001");

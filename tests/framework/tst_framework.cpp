@@ -8,6 +8,8 @@
 #include "framework/frmcolordbgrid.h"
 #include "framework/gridexport.h"
 #include "framework/moduleregistry.h"
+#include "framework/shellservices.h"
+#include "framework/shellservices.h"
 #include "framework/tbase.h"
 #include "support/testdb.h"
 
@@ -29,11 +31,15 @@ using namespace orl;
 namespace {
 
 // A maintenance window over the charge-item table that counts what its buttons did.
+// The rights the launcher hands the next probe window.
+RightsFlags probeRights;
+
 class ProbeWindow : public Tbase
 {
 public:
     explicit ProbeWindow(Dataset *ds)
-        : m_ds(ds)
+        : Tbase(nullptr, ModuleContext{{}, {}, {}, probeRights, {}})
+        , m_ds(ds)
     {
         auto *layout = new QVBoxLayout(body);
         first = new QLineEdit(body);
@@ -126,7 +132,7 @@ class TestFramework : public QObject
     Q_OBJECT
 
 private slots:
-    void init() { session().rights = rightsOf("ASDPL"); }
+    void init() { probeRights = rightsOf("ASDPL"); }
 
     void buttonTable_data();
     void buttonTable();
@@ -236,9 +242,9 @@ void TestFramework::rightsCopiedAtCreation()
     fillItems(fresh->db());
     Dataset ds(fresh->db(), "service_list");
     ds.open("select * from service_list");
-    session().rights = rightsOf("SDP");
+    probeRights = rightsOf("SDP");
     ProbeWindow first(&ds);
-    session().rights = rightsOf("ASDPL"); // another module opened later
+    probeRights = rightsOf("ASDPL"); // another module opened later
     ProbeWindow second(&ds);
     first.CheckBtnState();
     QVERIFY(!first.toolbar->sbinsert->isEnabled());
@@ -272,7 +278,7 @@ void TestFramework::altKeys()
     ds.cancel();
 
     // Alt+X leaves even when nothing else is enabled.
-    session().rights = RightsFlags{};
+    probeRights = RightsFlags{};
     Dataset empty(fresh->db(), "service_list");
     empty.open("select * from service_list where comp = 'nobody'");
     auto *bare = new ProbeWindow(&empty);
@@ -362,9 +368,9 @@ void TestFramework::phrasePickerAppends()
     QTest::mouseDClick(box, Qt::LeftButton); // no phrase picker yet: nothing happens
     QCOMPARE(ds.state(), Dataset::State::Browse);
 
-    setPhrasePicker([](QWidget *) { return std::optional<QString>(QStringLiteral("（暫停）")); });
+    shellServices().pickPhrase = [](QWidget *) { return std::optional<QString>(QStringLiteral("（暫停）")); };
     QTest::mouseDClick(box, Qt::LeftButton);
-    setPhrasePicker(nullptr);
+    shellServices().pickPhrase = nullptr;
     QCOMPARE(ds.state(), Dataset::State::Edit);
     QCOMPARE(ds.text("item_name"), QString("Piano（暫停）"));
     QCOMPARE(box->text(), QString("Piano（暫停）"));

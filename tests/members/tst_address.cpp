@@ -2,6 +2,7 @@
 #include "framework/dialogs.h"
 #include "framework/frmcolordbgrid.h"
 #include "framework/moduleregistry.h"
+#include "framework/shellservices.h"
 #include "members/addresswizard.h"
 #include "members/taddr1.h"
 #include "members/taddr2.h"
@@ -278,7 +279,7 @@ void TestAddress::pickerHookRunsTheWizard()
 {
     ORL_ZIP_DB(zip);
     registerAddressWizard();
-    QVERIFY(addressPicker());
+    QVERIFY(shellServices().pickAddress);
     auto drive = [](bool ok) {
         QTimer::singleShot(0, [ok] {
             auto *d = qobject_cast<Taddr1 *>(QApplication::activeModalWidget());
@@ -290,11 +291,11 @@ void TestAddress::pickerHookRunsTheWizard()
         });
     };
     drive(true);
-    AddressPick pick = addressPicker()(nullptr);
+    AddressPick pick = shellServices().pickAddress(nullptr);
     QCOMPARE(pick.address, QString("(880)澎湖縣馬公市"));
     QCOMPARE(pick.zip, QString("880"));
     drive(false);
-    pick = addressPicker()(nullptr);
+    pick = shellServices().pickAddress(nullptr);
     QCOMPARE(pick.address, QString());
     QCOMPARE(pick.zip, QString());
 }

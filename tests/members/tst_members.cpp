@@ -6,8 +6,10 @@
 #include "framework/tsbase.h"
 #include "members/memberrules.h"
 #include "members/members.h"
+#include "framework/shellservices.h"
 #include "members/tnuminput.h"
 #include "support/testdb.h"
+#include "support/windowcontext.h"
 
 #include <QApplication>
 #include <QDir>
@@ -136,10 +138,10 @@ private slots:
 void TestMembers::init()
 {
     session().company = initialCompanyName();
-    session().rights = RightsFlags{true, true, true, true, true, true};
+    windowRights() = RightsFlags{true, true, true, true, true, true};
     session().programFolder.clear();
-    setAddressPicker({});
-    setMemberLookup({});
+    shellServices().pickAddress = nullptr;
+    registerMembersModules(); // the member lookup and label dialog as the program offers them
 }
 
 void TestMembers::opensCompanyListAndMember()
@@ -152,7 +154,7 @@ void TestMembers::opensCompanyListAndMember()
          "insert into catlog (cat_name, cat_type, comp, sn) values ('電話', 'CT', ?, '1'), ('來訪', 'CT', ?, "
          "'2'), ('簡訊', 'CT', ?, '1')",
          {kHq, kHq, kBranch});
-    Tnuminput w;
+    Tnuminput w(nullptr, windowContext());
     QCOMPARE(w.windowTitle(), QString("會員資料管理"));
     QCOMPARE(listed(w), (QStringList{"A001", "A002"}));
     QCOMPARE(w.PageControl1->count(), 7);
@@ -176,7 +178,7 @@ void TestMembers::newMemberDefaultsAndSave()
     ORL_FRESH_DB(fresh);
     addMember(kHq, "A001", "陳志明");
     addMember(kBranch, "B777", "他公司同號");
-    Tnuminput w;
+    Tnuminput w(nullptr, windowContext());
     ScriptedDialogs dlg;
     w.toolbarsbinsertClick();
     QVERIFY(!w.cus_no->isReadOnly());
@@ -229,7 +231,7 @@ void TestMembers::saveRefusals()
     QFETCH(QString, message);
     ORL_FRESH_DB(fresh);
     addMember(kHq, "A001", "陳志明");
-    Tnuminput w;
+    Tnuminput w(nullptr, windowContext());
     ScriptedDialogs dlg;
     w.toolbarsbinsertClick();
     w.ADOQuery1->setValue("cus_no", number);
@@ -250,7 +252,7 @@ void TestMembers::editUpdatesListRow()
 {
     ORL_FRESH_DB(fresh);
     addMember(kHq, "A001", "陳志明");
-    Tnuminput w;
+    Tnuminput w(nullptr, windowContext());
     ScriptedDialogs dlg;
     w.ADOQuery1->setValue("cus_tel1", "02-1111");
     QVERIFY(!w.TfrmColorDBGrid1->isEnabled()); // the cursor stays until saved or cancelled
@@ -281,7 +283,7 @@ void TestMembers::deleteRefusalsAndDelete()
          {kHq});
     exec(db(), "insert into service_m (comp, ser_no, ser_type, ser_ip) values (?, 'S1', '銷售', 'A003')", {kHq});
     exec(db(), "insert into cushis (comp, cus_no, his_date) values (?, 'A003', '2024/01/02')", {kHq});
-    Tnuminput w;
+    Tnuminput w(nullptr, windowContext());
     ScriptedDialogs dlg;
     w.toolbarsbdeleteClick();
     QCOMPARE(dlg.lastText(), QString("已有報名紀錄不可刪除!"));
@@ -306,7 +308,7 @@ void TestMembers::phoneVisitsSavedAndCancelledWithMember()
 {
     ORL_FRESH_DB(fresh);
     addMember(kHq, "A001", "陳志明");
-    Tnuminput w;
+    Tnuminput w(nullptr, windowContext());
     ScriptedDialogs dlg;
     w.hisAddClick();
     QVERIFY(w.toolbar->sbpost->isEnabled()); // a visit alone enables saving
@@ -355,7 +357,7 @@ void TestMembers::visitQueriesStayInCompany()
     for (const auto &[comp, date] : std::vector<std::pair<const char *, const char *>>{
              {kHq, "2024/01/10"}, {kHq, "2024/03/05"}, {kHq, "2024/06/30"}, {kBranch, "2024/03/01"}})
         exec(db(), "insert into cushis (comp, cus_no, his_date) values (?, 'A001', ?)", {comp, date});
-    Tnuminput w;
+    Tnuminput w(nullptr, windowContext());
     QCOMPARE(w.cushisQuery->recordCount(), 3);
     auto dates = [&w] {
         QStringList out;
@@ -402,7 +404,7 @@ void TestMembers::searchSixColumnsWithinCompany()
     exec(db(), "update custom set cus_add = '中山路2號' where cus_no = 'M003'");
     addMember(kHq, "M004", "張家豪", "cus_ename", "Amy 100%");
     addMember(kBranch, "M005", "林春嬌分店", "cus_add", "中山路3號");
-    Tnuminput w;
+    Tnuminput w(nullptr, windowContext());
     w.toolbar->Edit1->setText(text);
     w.toolbarSpeedButton10Click();
     QCOMPARE(listed(w), found);
@@ -429,7 +431,7 @@ void TestMembers::histories()
          "(?, '會費', 'F2', '2024/06/01', 'A001', 1000), (?, '會費', 'F1', '2024/01/01', 'A001', 1000), "
          "(?, '貨款', 'G1', '2024/01/01', 'A001', 5)",
          {kHq, kHq, kHq});
-    Tnuminput w;
+    Tnuminput w(nullptr, windowContext());
     QCOMPARE(w.classQuery->recordCount(), 2);
     QCOMPARE(w.classQuery->valueAt(0, w.classQuery->fieldIndex("class_name")).toString(), QString("鋼琴"));
     QVERIFY(!w.openDocButton->isEnabled());
@@ -453,8 +455,8 @@ void TestMembers::addressIntroducerPictureAndMail()
     ORL_FRESH_DB(fresh);
     addMember(kHq, "A001", "陳志明");
     addMember(kHq, "A002", "林春嬌");
-    setAddressPicker([](QWidget *) { return AddressPick{"台北市中正區重慶南路一段122號", "100"}; });
-    setMemberLookup([](QWidget *) { return std::optional<PickedMember>(PickedMember{"A002", "林春嬌"}); });
+    shellServices().pickAddress = [](QWidget *) { return AddressPick{"台北市中正區重慶南路一段122號", "100"}; };
+    shellServices().pickMember = [](QWidget *) { return std::optional<PickedMember>(PickedMember{"A002", "林春嬌"}); };
     session().programFolder = fresh->folder();
     QDir(fresh->folder()).mkpath("image");
     QImage img(40, 30, QImage::Format_RGB32);
@@ -462,7 +464,7 @@ void TestMembers::addressIntroducerPictureAndMail()
     QVERIFY(img.save(fresh->folder() + "/image/a001.png"));
     QVERIFY(img.save(fresh->folder() + "/outside.png"));
 
-    Tnuminput w;
+    Tnuminput w(nullptr, windowContext());
     ScriptedDialogs dlg;
     QVERIFY(w.addButton->isEnabled() && w.upButton->isEnabled());
     w.addressClick(true);
@@ -482,7 +484,7 @@ void TestMembers::addressIntroducerPictureAndMail()
              QStringList{"台北市中正區重慶南路一段122號|100|台北市中正區重慶南路一段122號|A002|林春嬌|a001.png"});
 
     // A cancelled wizard changes nothing; a stored path never reaches outside the picture folder.
-    setAddressPicker([](QWidget *) { return AddressPick{}; });
+    shellServices().pickAddress = [](QWidget *) { return AddressPick{}; };
     w.addressClick(true);
     QCOMPARE(w.ADOQuery1->state(), Dataset::State::Browse);
     QCOMPARE(Tnuminput::picturePath("a001.png"), fresh->folder() + "/image/a001.png");
@@ -499,7 +501,7 @@ void TestMembers::openDocumentNamesMissingModule()
     ORL_FRESH_DB(fresh);
     addMember(kHq, "A001", "陳志明");
     exec(db(), "insert into service_m (comp, ser_no, ser_type, ser_ip) values (?, 'S1', '報名', 'A001')", {kHq});
-    Tnuminput w;
+    Tnuminput w(nullptr, windowContext());
     ScriptedDialogs dlg;
     w.serQueryClick();
     QCOMPARE(w.serviceQuery->recordCount(), 1);
@@ -511,15 +513,17 @@ void TestMembers::openDocumentNamesMissingModule()
         return QString();
     }()));
     // Once the module is there, the document number is handed over and the shell opens it.
-    modules().add("service", [](QWidget *) { return nullptr; });
+    modules().add("service", [](QWidget *, const ModuleContext &) { return nullptr; });
     QStringList opened;
-    setMembersShell({[&opened](const QString &win, const QString &code) { opened << win + "/" + code; },
-                     [&opened] { opened << "bar"; }});
+    shellServices().openModule = [&opened](const QString &win, const QString &code, const QString &document) {
+        opened << win + "/" + code + "/" + document;
+    };
+    shellServices().refreshBar = [&opened] { opened << "bar"; };
     w.openDocClick();
-    QCOMPARE(opened, (QStringList{"service/C04", "bar"}));
-    QCOMPARE(session().documentToOpen, QString("S1"));
+    QCOMPARE(opened, (QStringList{"service/C04/S1", "bar"}));
     modules().remove("service");
-    setMembersShell({});
+    shellServices().openModule = nullptr;
+    shellServices().refreshBar = nullptr;
 }
 
 void TestMembers::introducerLookupAndPrint()
@@ -527,7 +531,7 @@ void TestMembers::introducerLookupAndPrint()
     ORL_FRESH_DB(fresh);
     addMember(kHq, "A001", "陳志明");
     addMember(kHq, "A002", "林春嬌", "cus_att", "林春嬌媽媽");
-    Tnuminput w;
+    Tnuminput w(nullptr, windowContext());
     ScriptedDialogs dlg;
     // The member lookup closes on a double click of A002.
     QTimer::singleShot(0, [] {
@@ -554,16 +558,16 @@ void TestMembers::introducerLookupAndPrint()
 
     // Print opens the label dialog, then the main window's bar is rebuilt.
     QStringList calls;
-    setMemberLabelDialog([&calls](QWidget *) { calls << "labels"; });
-    setMembersShell({{}, [&calls] { calls << "bar"; }});
+    shellServices().memberLabels = [&calls](QWidget *) { calls << "labels"; };
+    shellServices().refreshBar = [&calls] { calls << "bar"; };
     w.CheckBtnState();
     QVERIFY(w.toolbar->sbprint->isEnabled());
     w.toolbarsbprintClick();
     QCOMPARE(calls, (QStringList{"labels", "bar"}));
-    setMemberLabelDialog({});
-    setMembersShell({});
-    session().rights.print = false;
-    Tnuminput noPrint;
+    registerMembersModules();
+    shellServices().refreshBar = nullptr;
+    windowRights().print = false;
+    Tnuminput noPrint(nullptr, windowContext());
     QVERIFY(!noPrint.toolbar->sbprint->isEnabled());
 }
 
@@ -576,7 +580,7 @@ void TestMembers::importAddsSkipsAndCounts()
         writeSheet(fresh->folder(),
                    {sheetRow("A001", "重複"), sheetRow("", "沒有編號"), sheetRow("A002", "林春嬌", "1990/05/17"),
                     sheetRow("A003", "黃美玲", "32874"), sheetRow("A002", "表內重複"), sheetRow("1234", "數字編號")});
-    Tnuminput w;
+    Tnuminput w(nullptr, windowContext());
     ScriptedDialogs dlg;
     w.importButton->click();
     QVERIFY(w.importPanel->isVisibleTo(&w));
@@ -601,7 +605,7 @@ void TestMembers::importAddsSkipsAndCounts()
 void TestMembers::importIsOneTransaction()
 {
     ORL_FRESH_DB(fresh);
-    Tnuminput w;
+    Tnuminput w(nullptr, windowContext());
     ScriptedDialogs dlg;
     // The last row's birthday is no day: not even the good rows before it are kept.
     w.importFile->setText(writeSheet(fresh->folder(), {sheetRow("A001", "陳志明"), sheetRow("A002", "林春嬌"),
@@ -624,7 +628,7 @@ void TestMembers::importIsOneTransaction()
 void TestMembers::sheetReaderFailures()
 {
     ORL_FRESH_DB(fresh);
-    Tnuminput w;
+    Tnuminput w(nullptr, windowContext());
     ScriptedDialogs dlg;
     auto importing = [&](const QString &path) {
         dlg.clear();
@@ -674,7 +678,7 @@ void TestMembers::screenshots()
          "insert into cushis (comp, cus_no, his_date, his_att, his_type, his_memo) values "
          "(?, 'A002', '2024/03/05', '林媽媽', '電話', '詢問暑期鋼琴班')",
          {kHq});
-    Tnuminput w;
+    Tnuminput w(nullptr, windowContext());
     w.resize(1100, 760);
     w.show();
     w.toolbarsbnextClick();

@@ -17,6 +17,7 @@
 #include "shell/taccount.h"
 #include "shell/tsysset.h"
 #include "support/testdb.h"
+#include "support/windowcontext.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -136,7 +137,7 @@ void TestTaccount::init()
     session() = Session();
     session().company = initialCompanyName();
     session().userNo = session().loginUserNo = QStringLiteral("admin");
-    session().rights = RightsFlags{true, true, true, true, true, true};
+    windowRights() = RightsFlags{true, true, true, true, true, true};
 }
 
 void TestTaccount::cleanup()
@@ -155,7 +156,7 @@ void TestTaccount::opensOperatorsAndRights()
     addRight(initialCompanyName(), "amy", "G01", "YNYNYN");
     addRight(initialCompanyName(), "amy", "000", "YYYYYY");
     addRight(initialCompanyName(), "amy", "B01", "YYYYYY");
-    TTaccount w;
+    TTaccount w(nullptr, windowContext());
     QCOMPARE(w.title->text(), QString("使用者權限設定"));
     QCOMPARE(w.accountQuery->recordCount(), 3); // this company only, by number
     QCOMPARE(w.accountQuery->text("user_no"), QString("admin"));
@@ -184,7 +185,7 @@ void TestTaccount::passwordNeverShownOrExported()
     addOperator(initialCompanyName(), "amy", "Amy");
     const QString hash = stored("select user_pas from account where user_no = 'amy'").value(0);
     QVERIFY(isPasswordHash(hash));
-    TTaccount w;
+    TTaccount w(nullptr, windowContext());
     ScriptedDialogs dlg;
     for (const TfrmColorDBGrid *grid : {w.TfrmColorDBGrid1, w.TfrmColorDBGrid2})
         for (const GridColumn &c : grid->model()->columns())
@@ -222,7 +223,7 @@ void TestTaccount::passwordNeverShownOrExported()
 void TestTaccount::newOperatorWithPassword()
 {
     ORL_FRESH_DB(fresh);
-    TTaccount w;
+    TTaccount w(nullptr, windowContext());
     ScriptedDialogs dlg;
     w.toolbarsbinsertClick();
     QVERIFY(!w.DBEdit1->isReadOnly());
@@ -283,7 +284,7 @@ void TestTaccount::operatorNumberChecks()
     ORL_FRESH_DB(fresh);
     addOperator(initialCompanyName(), "amy", "Amy");
     addOperator("分校", "bob", "Bob");
-    TTaccount w;
+    TTaccount w(nullptr, windowContext());
     ScriptedDialogs dlg;
     w.toolbarsbinsertClick();
     type(w.DBEdit1, userNo);
@@ -316,7 +317,7 @@ void TestTaccount::loadRightsFromTemplate()
     addRight(initialCompanyName(), "amy", "G01", "YNNNNN");
     addRight(initialCompanyName(), "amy", "Z99", "NNNNNN"); // a program no longer in the list
     addRight("分校", "amy", "G01", "NNNNNN");
-    TTaccount w;
+    TTaccount w(nullptr, windowContext());
     ScriptedDialogs dlg;
     w.accountQuery->locate("user_no", "amy");
     dlg.answerNo();
@@ -389,7 +390,7 @@ void TestTaccount::toggleFlags()
     ORL_FRESH_DB(fresh);
     addOperator(initialCompanyName(), "amy", "Amy");
     addRight(initialCompanyName(), "amy", "G01", before);
-    TTaccount w;
+    TTaccount w(nullptr, windowContext());
     ScriptedDialogs dlg;
     w.accountQuery->locate("user_no", "amy");
     w.TfrmColorDBGrid2DblClick(w.TfrmColorDBGrid2->model()->index(0, column));
@@ -413,8 +414,8 @@ void TestTaccount::pendingRightsHoldTheOperator()
     addOperator(initialCompanyName(), "bob", "Bob");
     addRight(initialCompanyName(), "amy", "A01", "YYYYYY");
     addRight(initialCompanyName(), "amy", "G01", "YYYYYY");
-    session().rights.save = false;
-    TTaccount w;
+    windowRights().save = false;
+    TTaccount w(nullptr, windowContext());
     ScriptedDialogs dlg;
     w.accountQuery->locate("user_no", "amy");
     QVERIFY(w.TfrmColorDBGrid1->isEnabled());
@@ -443,7 +444,7 @@ void TestTaccount::deleteRightAndBatch()
     addOperator(initialCompanyName(), "amy", "Amy");
     for (const char *p : {"A01", "B01", "G01"})
         addRight(initialCompanyName(), "amy", p, "YYYYYY");
-    TTaccount w;
+    TTaccount w(nullptr, windowContext());
     ScriptedDialogs dlg;
     w.accountQuery->locate("user_no", "amy");
     w.rightQuery->moveTo(1);
@@ -471,7 +472,7 @@ void TestTaccount::deleteRightAndBatch()
     // With no rights rows, "刪除權限" does nothing.
     w.accountQuery->locate("user_no", "admin");
     session().company = "x"; // nothing of another company is touched either
-    TTaccount empty;
+    TTaccount empty(nullptr, windowContext());
     empty.Button7Click();
     QVERIFY(!empty.toolbar->sbcancel->isEnabled());
 }
@@ -483,7 +484,7 @@ void TestTaccount::deleteOperator()
     addOperator("分校", "amy", "Amy");
     addRight(initialCompanyName(), "amy", "G01", "YYYYYY");
     addRight("分校", "amy", "G01", "YYYYYY");
-    TTaccount w;
+    TTaccount w(nullptr, windowContext());
     ScriptedDialogs dlg;
     w.toolbarsbdeleteClick(); // admin stays, without a question
     QVERIFY(dlg.shown().empty());
@@ -646,7 +647,7 @@ void TestTaccount::screenshot()
     addOperator(initialCompanyName(), "bob", "陳大文");
     orl::reloadRights(db(), initialCompanyName(), "amy");
     exec(db(), "update acctright set u_add = 'N', u_delete = 'N' where user_no = 'amy' and u_prog like 'R%'");
-    TTaccount w;
+    TTaccount w(nullptr, windowContext());
     w.resize(1000, 600);
     w.show();
     w.accountQuery->locate("user_no", "amy");
