@@ -28,8 +28,6 @@ public:
 
     // The company's categories, as offered in the first column.
     QStringList categories() const { return m_categories; }
-    // "01" … "09", then the plain number.
-    static QString positionNumber(int count);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -300,22 +300,24 @@ void DocumentWindow::toolbarsbdeleteClick()
         afterMove();
 }
 
-void DocumentWindow::toolbarsblockClick()
+void DocumentWindow::approve(bool approved)
 {
+    // Whatever else of the document is pending is written with the approval.
     if (!postEdits())
         return;
-    setApproval(this, *m_header, true);
+    setApproval(this, *m_header, approved);
     updateControls();
     CheckBtnState();
 }
 
+void DocumentWindow::toolbarsblockClick()
+{
+    approve(true);
+}
+
 void DocumentWindow::toolbarsbunlockClick()
 {
-    if (!postEdits())
-        return;
-    setApproval(this, *m_header, false);
-    updateControls();
-    CheckBtnState();
+    approve(false);
 }
 
 void DocumentWindow::toolbarSpeedButton2Click()
@@ -337,22 +339,23 @@ void DocumentWindow::toolbarEdit1KeyDown()
         afterMove();
 }
 
-void DocumentWindow::toolbarSpeedButton10Click()
+void DocumentWindow::lookUpDocument(const QString &search)
 {
     if (isAdding() || !m_spec.documentLookup)
         return;
-    const std::unique_ptr<Tsbase> lookup = m_spec.documentLookup(this, toolbar->Edit1->text().trimmed());
+    const std::unique_ptr<Tsbase> lookup = m_spec.documentLookup(this, search);
     lookup->exec();
     documentPicked(*lookup);
 }
 
+void DocumentWindow::toolbarSpeedButton10Click()
+{
+    lookUpDocument(toolbar->Edit1->text().trimmed());
+}
+
 void DocumentWindow::browseDocuments()
 {
-    if (isAdding() || !m_spec.documentLookup)
-        return;
-    const std::unique_ptr<Tsbase> lookup = m_spec.documentLookup(this, QString());
-    lookup->exec();
-    documentPicked(*lookup);
+    lookUpDocument(QString());
 }
 
 void DocumentWindow::documentPicked(const Tsbase &lookup)

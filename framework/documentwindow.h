@@ -134,6 +134,8 @@ protected:
     virtual void partyChanged() {}
 
 private:
+    void approve(bool approved);
+    void lookUpDocument(const QString &search);
     void applyLineRules();
     bool touchesPosted() const;
     void copyParty(const QVariantMap &row, bool typed);

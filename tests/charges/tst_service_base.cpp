@@ -1,4 +1,5 @@
 #include "charges/charges.h"
+#include "charges/chargerules.h"
 #include "charges/tservice_base.h"
 #include "core/referencedata.h"
 #include "core/sqldialect.h"
@@ -139,7 +140,7 @@ void TestServiceBase::positionNumbers()
 {
     QFETCH(int, count);
     QFETCH(QString, sn);
-    QCOMPARE(Tservice_base::positionNumber(count), sn);
+    QCOMPARE(positionNumber(count), sn);
 }
 
 void TestServiceBase::cancelRestoresLastSaved()
