@@ -4,6 +4,7 @@
 #include "members.h"
 
 #include "framework/dialogs.h"
+#include "framework/reporting.h"
 #include "framework/moduleregistry.h"
 #include "framework/shellservices.h"
 #include "framework/uifonts.h"
@@ -440,13 +441,7 @@ QString Tnuminput::memberNumber() const
 
 bool Tnuminput::runQuery(Dataset *ds, const QString &sql, const QVariantList &values)
 {
-    try {
-        ds->open(sql, values);
-        return true;
-    } catch (const DbError &e) {
-        dialogs().message(this, QString(), e.message(), MsgIcon::Error);
-        return false;
-    }
+    return openReporting(this, *ds, sql, values);
 }
 
 void Tnuminput::openList(const QString &search, const QString &keepNumber)

@@ -7,6 +7,7 @@
 
 #include "framework/desktop.h"
 #include "framework/dialogs.h"
+#include "framework/reporting.h"
 #include "framework/moduleregistry.h"
 #include "framework/shellservices.h"
 
@@ -142,12 +143,10 @@ void Tnuminput::upButtonClick()
     if (!lookup || ADOQuery1->isEmpty())
         return;
     const std::optional<PickedMember> picked = lookup(this);
-    try {
+    reportFailures(this, [&] {
         ADOQuery1->setValue(QStringLiteral("cus_up"), picked ? picked->number : QString());
         ADOQuery1->setValue(QStringLiteral("cus_upname"), picked ? picked->name : QString());
-    } catch (const FieldError &e) {
-        dialogs().message(this, QStringLiteral("資料錯誤"), e.message(), MsgIcon::Error);
-    }
+    });
     CheckBtnState();
 }
 
@@ -159,7 +158,7 @@ void Tnuminput::addressClick(bool contact)
     const AddressPick pick = picker(this);
     if (pick.address.isEmpty())
         return;
-    try {
+    reportFailures(this, [&] {
         ADOQuery1->checkValue(ADOQuery1->fieldIndex(contact ? QStringLiteral("cus_add") : QStringLiteral("cus_add1")),
                               pick.address);
         if (contact) {
@@ -168,9 +167,7 @@ void Tnuminput::addressClick(bool contact)
         } else {
             ADOQuery1->setValue(QStringLiteral("cus_add1"), pick.address);
         }
-    } catch (const FieldError &e) {
-        dialogs().message(this, QStringLiteral("資料錯誤"), e.message(), MsgIcon::Error);
-    }
+    });
     CheckBtnState();
 }
 
@@ -213,12 +210,8 @@ void Tnuminput::picButtonClick()
             MsgIcon::Warning);
         return;
     }
-    try {
-        ADOQuery1->setValue(QStringLiteral("cus_pic"), file.fileName());
-    } catch (const FieldError &e) {
-        dialogs().message(this, QStringLiteral("資料錯誤"), e.message(), MsgIcon::Error);
+    if (!reportFailures(this, [&] { ADOQuery1->setValue(QStringLiteral("cus_pic"), file.fileName()); }))
         return;
-    }
     showPicture();
     CheckBtnState();
 }

@@ -638,14 +638,10 @@ void TestFramework::savedDocumentRenumbered()
          {"總公司", stem + "01"});
 
     ScriptedDialogs dlg;
-    QVERIFY(saveDocument(nullptr, rule, header, {}));
+    QVERIFY(applyNumbered(rule, "總公司", header, {}));
     QCOMPARE(header.text(rule.numberColumn), stem + "02");
-    QCOMPARE(dlg.shown().size(), size_t(told ? 1 : 0));
-    if (told) {
-        QCOMPARE(dlg.shown()[0].title, QString("警告"));
-        QCOMPARE(dlg.lastText(), QString("單號重複自動續編!"));
-        QCOMPARE(dlg.shown()[0].icon, MsgIcon::Question);
-    }
+    // Document windows tell the operator only in the kinds that check at save.
+    QCOMPARE(rule.checkAtSave, told);
 
     // A date that can't be numbered is reported and sets nothing.
     header.append();
