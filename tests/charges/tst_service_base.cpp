@@ -35,7 +35,6 @@ private slots:
     void tooLongItemIsRefused();
     void sortSaveAndExport();
     void altSavesWhileTypingInCell();
-    void screenshot();
 
 private:
     static void addItem(const QString &comp, const QString &cat, const QString &name, int amount, const QString &sn)
@@ -303,33 +302,6 @@ void TestServiceBase::altSavesWhileTypingInCell()
     QTest::keyClick(editor, Qt::Key_S, Qt::AltModifier);
     QCOMPARE(stored("select item_p from service_list where item_name = '樂理課本'"), QStringList{"420"});
     QCOMPARE(w.serlistQuery->state(), Dataset::State::Browse);
-}
-
-// Writes a picture of the window when ORLENTA_SCREENSHOTS names a folder.
-void TestServiceBase::screenshot()
-{
-    const QString folder = qEnvironmentVariable("ORLENTA_SCREENSHOTS");
-    if (folder.isEmpty())
-        return;
-    ORL_FRESH_DB(fresh);
-    seed();
-    addItem("總公司", "教材", "節拍器", 650, "04");
-    addItem("總公司", "報名費", "新生報名費", 500, "05");
-    Tservice_base w(nullptr, windowContext());
-    w.resize(1000, 520);
-    w.show();
-    w.serlistQuery->moveTo(2);
-    QTest::qWait(50);
-    QVERIFY(w.grab().save(folder + "/service_base.png"));
-    w.toolbarsbinsertClick();
-    type(w, 5, 0, "教材");
-    QTableView *grid = w.TfrmColorDBGrid1->DBGrid1;
-    grid->setCurrentIndex(grid->model()->index(5, 1));
-    grid->edit(grid->currentIndex());
-    if (auto *editor = qobject_cast<QLineEdit *>(grid->indexWidget(grid->currentIndex())))
-        editor->setText("調音器");
-    QTest::qWait(50);
-    QVERIFY(w.grab().save(folder + "/service_base_insert.png"));
 }
 
 QTEST_MAIN(TestServiceBase)

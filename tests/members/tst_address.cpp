@@ -34,7 +34,6 @@ private slots:
     void pickerHookRunsTheWizard();
     void quickEntryFillsTheSelectors();
     void editTheDatabase();
-    void screenshot();
 
 private:
     static QStringList stored(const QString &sql, const QVariantList &values = {})
@@ -373,35 +372,6 @@ void TestAddress::editTheDatabase()
     w.FormShow();
     w.cityChosen("臺北市");
     QVERIFY(w.items(AddressWizard::Road).contains("中山北路一段"));
-}
-
-void TestAddress::screenshot()
-{
-    const QString folder = qEnvironmentVariable("ORLENTA_SCREENSHOTS");
-    if (folder.isEmpty())
-        return;
-    ORL_ZIP_DB(zip);
-    seedStreets(*zip);
-    Taddr1 d(nullptr, zip->db());
-    d.show();
-    d.ComboBoxSelect(AddressWizard::City, "臺北市");
-    d.ComboBoxSelect(AddressWizard::Area, "中正區");
-    d.ComboBoxSelect(AddressWizard::Road, "重慶南路一段");
-    d.ComboBoxSelect(AddressWizard::Num, "雙全");
-    for (const char *key : {"1", "2", "2", "號", "3", "樓"})
-        d.keypadClick(key);
-    QTest::qWait(50);
-    QVERIFY(d.grab().save(folder + "/address_wizard.png"));
-    Taddr3 q(nullptr, zip->db());
-    q.Edit1->setText("中");
-    q.Button1Click();
-    q.show();
-    QTest::qWait(50);
-    QVERIFY(q.grab().save(folder + "/address_lookup.png"));
-    Taddr2 e(nullptr, zip->db());
-    e.show();
-    QTest::qWait(50);
-    QVERIFY(e.grab().save(folder + "/address_database.png"));
 }
 
 QTEST_MAIN(TestAddress)

@@ -63,7 +63,6 @@ private slots:
     void printGuards();
     void pickMembersInTheBrowser();
     void printsFromItsOwnList();
-    void screenshot();
     void pickProductsSkippingListedOnes();
     void productPrintExpandsTheCounts();
     void productPrintExpandsTheCounts_data();
@@ -254,27 +253,6 @@ void TestLabels::printsFromItsOwnList()
     QVERIFY(preview);
     QCOMPARE(preview->pageCount(), 1);
     QCOMPARE(scalar(fresh->db(), "select count(*) from ptemp").toInt(), 1);
-}
-
-void TestLabels::screenshot()
-{
-    const QString folder = qEnvironmentVariable("ORLENTA_SCREENSHOTS");
-    if (folder.isEmpty())
-        return;
-    ORL_FRESH_DB(fresh);
-    TTclabel dlg(nullptr);
-    dlg.addMembers(members());
-    dlg.ComboBox1->setCurrentText("地址標籤");
-    dlg.show();
-    QTest::qWait(50);
-    QVERIFY(dlg.grab().save(folder + "/member_labels.png"));
-    dlg.SpeedButton3Click();
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *p = qobject_cast<TReportPreview *>(w)) {
-            p->resize(900, 1000);
-            QTest::qWait(50);
-            QVERIFY(p->grab().save(folder + "/member_labels_preview.png"));
-        }
 }
 
 void TestLabels::pickProductsSkippingListedOnes()

@@ -132,7 +132,6 @@ private slots:
     void importIsOneTransaction();
     void sheetReaderFailures();
     void registered();
-    void screenshots();
 };
 
 void TestMembers::init()
@@ -662,32 +661,6 @@ void TestMembers::registered()
 {
     registerMembersModules();
     QVERIFY(modules().has("numinput"));
-}
-
-void TestMembers::screenshots()
-{
-    const QString folder = qEnvironmentVariable("ORLENTA_SCREENSHOTS");
-    if (folder.isEmpty())
-        QSKIP("set ORLENTA_SCREENSHOTS to write pictures of the window");
-    ORL_FRESH_DB(fresh);
-    addMember(kHq, "A001", "陳志明", "cus_tel1", "02-2345-6789");
-    addMember(kHq, "A002", "林春嬌", "cus_tel2", "0912-345-678");
-    exec(db(), "update custom set cus_add = '台北市中正區重慶南路一段122號', cus_zip = '100', cus_birth = "
-               "'1990/05/17', cus_sex = '女', cus_job = '在學', cus_school = '北一女中' where cus_no = 'A002'");
-    exec(db(),
-         "insert into cushis (comp, cus_no, his_date, his_att, his_type, his_memo) values "
-         "(?, 'A002', '2024/03/05', '林媽媽', '電話', '詢問暑期鋼琴班')",
-         {kHq});
-    Tnuminput w(nullptr, windowContext());
-    w.resize(1100, 760);
-    w.show();
-    w.toolbarsbnextClick();
-    QTest::qWait(50);
-    for (int i = 0; i < w.PageControl1->count(); ++i) {
-        w.PageControl1->setCurrentIndex(i);
-        QTest::qWait(20);
-        QVERIFY(w.grab().save(QString("%1/numinput_%2.png").arg(folder).arg(i)));
-    }
 }
 
 QTEST_MAIN(TestMembers)
