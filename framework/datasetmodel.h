@@ -11,10 +11,10 @@ namespace orl {
 // One column of a grid: the field it shows, its title and how it is laid out.
 struct GridColumn {
     GridColumn() = default;
-    GridColumn(const QString &field, const QString &caption, int width = -1)
-        : field(field)
-        , caption(caption)
-        , width(width)
+    GridColumn(const QString &fieldName, const QString &title, int pixels = -1)
+        : field(fieldName)
+        , caption(title)
+        , width(pixels)
     {
     }
 
