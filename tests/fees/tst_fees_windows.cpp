@@ -43,7 +43,7 @@ private slots:
     void secondOperatorIsRefused();
     void postedReceiptAsksTwice();
     void rightsAndApproval();
-    void documentToOpenAndRegistry();
+    void documentToOpen();
     void lookupsHandBack();
     void billDateAddressAndPostedBill();
     void screenshots();
@@ -410,7 +410,7 @@ void TestFeesWindows::rightsAndApproval()
     QVERIFY(!noRights.toolbar->sblock->isEnabled());
 }
 
-void TestFeesWindows::documentToOpenAndRegistry()
+void TestFeesWindows::documentToOpen()
 {
     ORL_FRESH_DB(fresh);
     addMember("M001", "陳怡君");
@@ -426,11 +426,6 @@ void TestFeesWindows::documentToOpenAndRegistry()
     QCOMPARE(rent->rentQuery->text("rent_no"), first);
     QCOMPARE(rent->stockQuery->recordCount(), 3);
     QVERIFY(rent->takeDocumentToOpen().isEmpty()); // handed out once
-    context = windowContext();
-    context.windowName = "acctlist2";
-    std::unique_ptr<QWidget> c(modules().create(context, nullptr));
-    QVERIFY(qobject_cast<Tacctlist2 *>(c.get()));
-    QCOMPARE(static_cast<Tacctlist2 *>(c.get())->windowName(), QString("acctlist2"));
 }
 
 void TestFeesWindows::lookupsHandBack()

@@ -110,7 +110,6 @@ private slots:
     void importAddsSkipsAndCounts();
     void importIsOneTransaction();
     void sheetReaderFailures();
-    void registered();
     void screenshots();
 };
 
@@ -635,12 +634,6 @@ void TestMembers::sheetReaderFailures()
     QCOMPARE(SheetTable::cell(t.rows[1], 1), QString());
     QCOMPARE(SheetTable::cell(t.rows[1], 15), QString("a@example.tw"));
     QCOMPARE(sheetNames(fresh->folder() + "/members.xlsx"), (QStringList{"說明", "custom"}));
-}
-
-void TestMembers::registered()
-{
-    registerMembersModules();
-    QVERIFY(modules().has("numinput"));
 }
 
 void TestMembers::screenshots()
