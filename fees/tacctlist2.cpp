@@ -332,16 +332,16 @@ void Tacctlist2::deleteDocument()
 
 ReportData Tacctlist2::receiptReportData(const QString &acctNo) const
 {
-    ReportData data;
+    ReportData report;
     const QSqlDatabase db = acctQuery->database();
     QSqlQuery head = exec(db, QStringLiteral("select * from acct_m where comp = ? and acct_type = ? and acct_no = ?"),
                           {session().company, kReceivable, acctNo});
-    data.addDataset(QStringLiteral("acct2rep1"), RowListSource::fromQuery(head));
+    report.addDataset(QStringLiteral("acct2rep1"), RowListSource::fromQuery(head));
     QSqlQuery bills = exec(db, QLatin1String(kReceiptBills), {session().company, acctNo});
-    data.addDataset(QStringLiteral("acct2rep2"), RowListSource::fromQuery(bills));
+    report.addDataset(QStringLiteral("acct2rep2"), RowListSource::fromQuery(bills));
     QSqlQuery company = exec(db, QStringLiteral("select * from company where comp_name = ?"), {session().company});
-    data.addDataset(QStringLiteral("acct2rep3"), RowListSource::fromQuery(company));
-    return data;
+    report.addDataset(QStringLiteral("acct2rep3"), RowListSource::fromQuery(company));
+    return report;
 }
 
 void Tacctlist2::toolbarsbprintClick()

@@ -334,10 +334,10 @@ void TTaccount::toolbarsbpostClick()
 {
     TfrmColorDBGrid2->commitEdit();
     const QString userNo = accountQuery->text(QStringLiteral("user_no")).trimmed();
-    const QString title = QStringLiteral("資料錯誤");
+    const QString errorTitle = QStringLiteral("資料錯誤");
     if (accountChanging()) {
         if (userNo.isEmpty()) {
-            dialogs().message(this, title, QStringLiteral("帳號不可以為空!"), MsgIcon::Error);
+            dialogs().message(this, errorTitle, QStringLiteral("帳號不可以為空!"), MsgIcon::Error);
             DBEdit1->setFocus();
             return;
         }
@@ -347,7 +347,7 @@ void TTaccount::toolbarsbpostClick()
         for (int r = 0; r < accountQuery->recordCount(); ++r)
             same += accountQuery->valueAt(r, field).toString().trimmed() == userNo;
         if (same > 1) {
-            dialogs().message(this, title, QStringLiteral("帳號「%1」已經存在, 同一公司的帳號不可以重複!").arg(userNo),
+            dialogs().message(this, errorTitle, QStringLiteral("帳號「%1」已經存在, 同一公司的帳號不可以重複!").arg(userNo),
                               MsgIcon::Error);
             DBEdit1->setFocus();
             return;
@@ -363,14 +363,14 @@ void TTaccount::toolbarsbpostClick()
         if (rightQuery->state() != Dataset::State::Browse)
             rightQuery->post();
     } catch (const FieldError &e) {
-        dialogs().message(this, title, e.message(), MsgIcon::Error);
+        dialogs().message(this, errorTitle, e.message(), MsgIcon::Error);
         return;
     }
     try {
         Dataset::applyUpdates({accountQuery, rightQuery});
     } catch (const DbError &e) {
         if (e.isUniqueViolation())
-            dialogs().message(this, title, QStringLiteral("帳號「%1」已經存在, 同一公司的帳號不可以重複!").arg(userNo),
+            dialogs().message(this, errorTitle, QStringLiteral("帳號「%1」已經存在, 同一公司的帳號不可以重複!").arg(userNo),
                               MsgIcon::Error);
         else
             dialogs().message(this, QString(), e.message(), MsgIcon::Error);

@@ -413,11 +413,11 @@ void Tsysset::toolbarsbinsertClick()
 void Tsysset::toolbarsbpostClick()
 {
     TfrmColorDBGrid2->commitEdit();
-    const QString title = QStringLiteral("資料錯誤");
+    const QString errorTitle = QStringLiteral("資料錯誤");
     const bool inserting = compTable->state() == Dataset::State::Insert;
     const QString name = compTable->text(QStringLiteral("comp_name")).trimmed();
     if (name.isEmpty()) {
-        dialogs().message(this, title, QStringLiteral("公司編號不可以為空!"), MsgIcon::Error);
+        dialogs().message(this, errorTitle, QStringLiteral("公司編號不可以為空!"), MsgIcon::Error);
         return;
     }
     if (inserting && !compTablecomp_nameSetText(name))
@@ -431,7 +431,7 @@ void Tsysset::toolbarsbpostClick()
         if (stores.state() != Dataset::State::Browse)
             stores.post();
     } catch (const FieldError &e) {
-        dialogs().message(this, title, e.message(), MsgIcon::Error);
+        dialogs().message(this, errorTitle, e.message(), MsgIcon::Error);
         return;
     }
     // Stores without a name are not kept; new ones belong to the company being saved.
@@ -450,7 +450,7 @@ void Tsysset::toolbarsbpostClick()
     try {
         Dataset::applyUpdates({storeQuery, compTable});
     } catch (const DbError &e) {
-        dialogs().message(this, title,
+        dialogs().message(this, errorTitle,
                           e.isUniqueViolation() ? QStringLiteral("同一公司的地區名稱不可以重複!") : e.message(),
                           MsgIcon::Error);
         refreshControls();
@@ -478,20 +478,20 @@ void Tsysset::toolbarsbdeleteClick()
 {
     if (compTable->isEmpty() || compTable->state() == Dataset::State::Insert)
         return;
-    const QString title = QStringLiteral("資料錯誤");
+    const QString errorTitle = QStringLiteral("資料錯誤");
     const QString name = compTable->text(QStringLiteral("comp_name"));
     const QSqlDatabase db = compTable->database();
     try {
         if (scalar(db, QStringLiteral("select count(*) from company")).toInt() <= 1) {
-            dialogs().message(this, title, QStringLiteral("不可刪除!"), MsgIcon::Error);
+            dialogs().message(this, errorTitle, QStringLiteral("不可刪除!"), MsgIcon::Error);
             return;
         }
         if (name == session().company) {
-            dialogs().message(this, title, QStringLiteral("不可刪除目前登入的公司!"), MsgIcon::Error);
+            dialogs().message(this, errorTitle, QStringLiteral("不可刪除目前登入的公司!"), MsgIcon::Error);
             return;
         }
         if (const QString refusal = companyDeleteRefusal(db, name); !refusal.isEmpty()) {
-            dialogs().message(this, title, refusal, MsgIcon::Error);
+            dialogs().message(this, errorTitle, refusal, MsgIcon::Error);
             return;
         }
         if (!dialogs().question(this, QStringLiteral("刪除確認"), QStringLiteral("確定要刪除嗎?"), MsgIcon::Question))

@@ -1,6 +1,7 @@
 #include "core/dataset.h"
 #include "core/sqldialect.h"
 #include "framework/buttonstate.h"
+#include "framework/datasetmodel.h"
 #include "framework/dbwidgets.h"
 #include "framework/desktop.h"
 #include "framework/dialogs.h"
@@ -9,10 +10,10 @@
 #include "framework/gridexport.h"
 #include "framework/moduleregistry.h"
 #include "framework/shellservices.h"
-#include "framework/shellservices.h"
 #include "framework/tbase.h"
 #include "support/testdb.h"
 
+#include <QAbstractItemModelTester>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
@@ -143,6 +144,7 @@ private slots:
     void doubleClickMaximisesAndHomeFindsLauncher();
     void phrasePickerAppends();
 
+    void modelKeepsItsContract();
     void gridFollowsDatasetAndKeys();
     void gridSurvivesCancelledNewRow_data();
     void gridSurvivesCancelledNewRow();
@@ -420,6 +422,80 @@ void TestFramework::gridSurvivesCancelledNewRow()
     QVERIFY(!ds.hasPendingUpdates());
     for (int r = 0; r < 3; ++r)
         QVERIFY(!grid.model()->index(r, 1).data().toString().isEmpty());
+}
+
+// The model under Qt's model checker while the dataset goes through everything a window does to it;
+// after each step the model shows what the dataset holds.
+void TestFramework::modelKeepsItsContract()
+{
+    ORL_FRESH_DB(fresh);
+    fillItems(fresh->db());
+    Dataset ds(fresh->db(), "service_list");
+    DatasetModel model(&ds); // made before the dataset opens: its columns come with the first rows
+    model.setReadOnly(false);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    const auto shown = [&model] {
+        QStringList out;
+        for (int r = 0; r < model.rowCount(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < model.columnCount(); ++c)
+                cells << model.index(r, c).data().toString();
+            out << cells.join('|');
+        }
+        return out;
+    };
+    const auto names = [&] {
+        QStringList out;
+        for (const QString &row : shown())
+            out << row.section('|', 2, 2);
+        return out;
+    };
+
+    ds.open("select comp, item_cat, item_name, item_p, sn, rid from service_list order by sn");
+    QCOMPARE(model.columnCount(), 5); // rid hidden
+    QCOMPARE(shown(),
+             (QStringList{"總公司|課程|Piano|800|002", "總公司|教材|英文, 初級|0|007", "總公司|課程|數學|1200|010"}));
+    ds.setSort("item_p DESC");
+    QCOMPARE(names(), (QStringList{"數學", "Piano", "英文, 初級"}));
+    const int cat = ds.fieldIndex("item_cat");
+    ds.setFilter([cat](const Dataset &d, int r) { return d.storedValue(r, cat).toString() == "課程"; });
+    QCOMPARE(names(), (QStringList{"數學", "Piano"}));
+    ds.clearFilter();
+
+    // Typed through the model, as the grid does; a new row; a new row left untouched goes again.
+    QVERIFY(model.setData(model.index(0, 2), "代數"));
+    ds.append();
+    QCOMPARE(model.rowCount(), 4);
+    QVERIFY(model.setData(model.index(3, 2), "書法"));
+    ds.post();
+    ds.insert();
+    QCOMPARE(model.rowCount(), 5);
+    ds.first(); // leaving the untouched row drops it
+    QCOMPARE(names(), (QStringList{"代數", "Piano", "英文, 初級", "書法"}));
+    ds.insert();
+    ds.cancel();
+    ds.moveTo(1);
+    ds.setValue("item_name", "鋼琴");
+    ds.cancel();
+    ds.deleteRecord();
+    QCOMPARE(names(), (QStringList{"代數", "英文, 初級", "書法"}));
+    ds.cancelUpdates();
+    QCOMPARE(names(), (QStringList{"數學", "Piano", "英文, 初級"}));
+
+    // Written and read again; then another query with other fields.
+    ds.moveTo(1);
+    ds.setValue("item_p", 900);
+    ds.post();
+    ds.applyUpdates();
+    exec(fresh->db(), "update service_list set item_name = '長笛' where item_name = '數學'");
+    ds.refresh();
+    QCOMPARE(names(), (QStringList{"長笛", "Piano", "英文, 初級"}));
+    QCOMPARE(ds.recNo(), 1); // the same row by rid
+    QCOMPARE(model.index(1, 3).data().toString(), QString("900"));
+    ds.open("select item_name, sn from service_list where item_cat = ? order by sn", {"課程"});
+    QCOMPARE(shown(), (QStringList{"Piano|002", "長笛|010"}));
+    ds.close();
+    QCOMPARE(model.rowCount(), 0);
 }
 
 void TestFramework::gridFollowsDatasetAndKeys()

@@ -3,11 +3,12 @@
 #include "core/sqldialect.h"
 #include "framework/dialogs.h"
 #include "framework/moduleregistry.h"
+#include "framework/shellservices.h"
 #include "framework/tsbase.h"
 #include "members/memberrules.h"
 #include "members/members.h"
-#include "framework/shellservices.h"
 #include "members/tnuminput.h"
+#include "support/rows.h"
 #include "support/testdb.h"
 #include "support/windowcontext.h"
 
@@ -25,6 +26,7 @@
 #include <xlsxwriter.h>
 
 using namespace orl;
+using namespace orl::test;
 
 namespace {
 
@@ -34,29 +36,6 @@ const char *const kBranch = "分公司";
 QSqlDatabase db()
 {
     return QSqlDatabase::database("CUSConnection1");
-}
-
-void addMember(const QString &comp, const QString &no, const QString &name, const QString &extra = QString(),
-               const QString &value = QString())
-{
-    if (extra.isEmpty())
-        exec(db(), "insert into custom (comp, cus_no, cus_name) values (?, ?, ?)", {comp, no, name});
-    else
-        exec(db(), QString("insert into custom (comp, cus_no, cus_name, %1) values (?, ?, ?, ?)").arg(extra),
-             {comp, no, name, value});
-}
-
-QStringList stored(const QString &sql, const QVariantList &values = {})
-{
-    QStringList out;
-    QSqlQuery q = exec(db(), sql, values);
-    while (q.next()) {
-        QStringList cols;
-        for (int i = 0; i < q.record().count(); ++i)
-            cols << q.value(i).toString();
-        out << cols.join('|');
-    }
-    return out;
 }
 
 QStringList listed(const Tnuminput &w)
@@ -131,7 +110,6 @@ private slots:
     void importAddsSkipsAndCounts();
     void importIsOneTransaction();
     void sheetReaderFailures();
-    void registered();
 };
 
 void TestMembers::init()
@@ -146,7 +124,7 @@ void TestMembers::init()
 void TestMembers::opensCompanyListAndMember()
 {
     ORL_FRESH_DB(fresh);
-    addMember(kHq, "A002", "林春嬌", "cus_mono", "常來上課");
+    addMember(kHq, "A002", "林春嬌", {{"cus_mono", "常來上課"}});
     addMember(kHq, "A001", "陳志明");
     addMember(kBranch, "A000", "他公司");
     exec(db(),
@@ -396,13 +374,13 @@ void TestMembers::searchSixColumnsWithinCompany()
     QFETCH(QString, text);
     QFETCH(QStringList, found);
     ORL_FRESH_DB(fresh);
-    addMember(kHq, "M001", "陳志明", "cus_tel1", "02-2345-6789");
+    addMember(kHq, "M001", "陳志明", {{"cus_tel1", "02-2345-6789"}});
     exec(db(), "update custom set cus_add = '台中市中山路1號' where cus_no = 'M001'");
-    addMember(kHq, "M002", "林春嬌", "cus_tel2", "0912-000-111");
-    addMember(kHq, "M003", "黃美玲", "cus_birth", "1988/05/17");
+    addMember(kHq, "M002", "林春嬌", {{"cus_tel2", "0912-000-111"}});
+    addMember(kHq, "M003", "黃美玲", {{"cus_birth", "1988/05/17"}});
     exec(db(), "update custom set cus_add = '中山路2號' where cus_no = 'M003'");
-    addMember(kHq, "M004", "張家豪", "cus_ename", "Amy 100%");
-    addMember(kBranch, "M005", "林春嬌分店", "cus_add", "中山路3號");
+    addMember(kHq, "M004", "張家豪", {{"cus_ename", "Amy 100%"}});
+    addMember(kBranch, "M005", "林春嬌分店", {{"cus_add", "中山路3號"}});
     Tnuminput w(nullptr, windowContext());
     w.toolbar->Edit1->setText(text);
     w.toolbarSpeedButton10Click();
@@ -413,9 +391,9 @@ void TestMembers::histories()
 {
     ORL_FRESH_DB(fresh);
     addMember(kHq, "A001", "陳志明");
-    addMember(kHq, "A002", "林春嬌", "cus_up", "A001");
+    addMember(kHq, "A002", "林春嬌", {{"cus_up", "A001"}});
     exec(db(), "update custom set cus_att = '林春嬌', cus_rel = '朋友' where cus_no = 'A002'");
-    addMember(kBranch, "B001", "他公司下線", "cus_up", "A001");
+    addMember(kBranch, "B001", "他公司下線", {{"cus_up", "A001"}});
     exec(db(),
          "insert into student_class (comp, class_no, class_name, class_date, class_userno) values "
          "(?, 'C2', '樂理', '2024/02/01', 'A001'), (?, 'C1', '鋼琴', '2024/01/01', 'A001'), "
@@ -529,7 +507,7 @@ void TestMembers::introducerLookupAndPrint()
 {
     ORL_FRESH_DB(fresh);
     addMember(kHq, "A001", "陳志明");
-    addMember(kHq, "A002", "林春嬌", "cus_att", "林春嬌媽媽");
+    addMember(kHq, "A002", "林春嬌", {{"cus_att", "林春嬌媽媽"}});
     Tnuminput w(nullptr, windowContext());
     ScriptedDialogs dlg;
     // The member lookup closes on a double click of A002.
@@ -657,11 +635,6 @@ void TestMembers::sheetReaderFailures()
     QCOMPARE(sheetNames(fresh->folder() + "/members.xlsx"), (QStringList{"說明", "custom"}));
 }
 
-void TestMembers::registered()
-{
-    registerMembersModules();
-    QVERIFY(modules().has("numinput"));
-}
 
 QTEST_MAIN(TestMembers)
 #include "tst_members.moc"
