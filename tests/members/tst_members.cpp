@@ -635,6 +635,5 @@ void TestMembers::sheetReaderFailures()
     QCOMPARE(sheetNames(fresh->folder() + "/members.xlsx"), (QStringList{"說明", "custom"}));
 }
 
-
 QTEST_MAIN(TestMembers)
 #include "tst_members.moc"
