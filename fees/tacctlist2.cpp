@@ -57,7 +57,9 @@ DocumentSpec receiptSpec()
     s.documentLookup = [](QWidget *parent, const QString &search) {
         return std::make_unique<Tshacct>(parent, LookupArgs{QString(), search, {}, {}, {}});
     };
-    s.partyLookup = [](QWidget *parent) { return std::make_unique<Tshcus>(parent); };
+    s.partyLookup = [](QWidget *parent, const QString &search) {
+        return std::make_unique<Tshcus>(parent, LookupArgs{QString(), search, {}, {}, {}});
+    };
     return s;
 }
 
@@ -155,6 +157,9 @@ void Tacctlist2::buildLayout()
     connect(Button8, &QPushButton::clicked, this, &Tacctlist2::Button8Click);
     connect(Button9, &QPushButton::clicked, this, &Tacctlist2::Button9Click);
     onTypedExit(DBEdit3, [this] { DBEdit3Exit(); });
+    // A click on "瀏覽" leaves the typed text in its box for the lookup's search.
+    for (QPushButton *b : {Button8, Button9})
+        b->setFocusPolicy(Qt::TabFocus);
     for (DBEdit *e : {DBEdit6, DBEdit7, DBEdit8, DBEdit11})
         connect(e, &QLineEdit::textEdited, this, &Tacctlist2::amountChange);
     connect(MonthCalendar1, &MonthCalendar::datePicked, this, &Tacctlist2::calendarPicked);
@@ -170,7 +175,7 @@ void Tacctlist2::setDefaults()
 std::vector<ButtonRule> Tacctlist2::buttonRules() const
 {
     auto rules = replacingRule(DocumentWindow::buttonRules(), {ToolButton::Post, InEdit | InInsert, Right::Save, false,
-                                                              false, false, Approval::NotApproved, false});
+                                                               false, false, Approval::NotApproved, false});
     return replacingRule(std::move(rules), {ToolButton::Print, InBrowse, Right::Print, false, false, true});
 }
 
@@ -241,6 +246,8 @@ void Tacctlist2::amountChange()
 
 void Tacctlist2::Button4Click()
 {
+    if (!checkTypedParty())
+        return;
     const QString member = acctQuery->text(QStringLiteral("acct_ip")).trimmed();
     if (member.isEmpty()) {
         refuse(this, QStringLiteral("請指定對象!"));

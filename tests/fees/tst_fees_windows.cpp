@@ -1,3 +1,4 @@
+#include "core/docnumber.h"
 #include "core/referencedata.h"
 #include "core/sqldialect.h"
 #include "fees/feerules.h"
@@ -15,9 +16,11 @@
 #include "support/typing.h"
 #include "support/windowcontext.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
@@ -46,6 +49,21 @@ private slots:
     void documentToOpen();
     void lookupsHandBack();
     void billDateAddressAndPostedBill();
+    void billsFollowTheAgreement_data();
+    void billsFollowTheAgreement();
+    void typedMemberIsCheckedAtSave();
+    void billCollectedMeanwhileIsNotOverwritten_data();
+    void billCollectedMeanwhileIsNotOverwritten();
+    void fullDayRefusesNewDocuments();
+    void documentWithoutNumberIsNotSaved();
+    void postedBillEditsAskAndSave();
+    void approvalWritesPendingAndLocksBills();
+    void billingDay_data();
+    void billingDay();
+    void startDateForEveryNewAgreement();
+    void overlongAddressIsRefused();
+    void lookupsTakeTypedTextAndCloseWithoutPick();
+    void newReceiptCannotBeDeleted();
     void screenshots();
 
 private:
@@ -58,6 +76,19 @@ private:
     }
     // A saved agreement of the member with a joining fee and two yearly bills; returns its number.
     static QString makeAgreement(const QString &member, bool taxable = true);
+    // Fills the agreement shown (new) for the member and generates its three bills.
+    static void fillAgreement(Trent1_F &w, const QString &member, bool taxable = true);
+    // Enters a receipt of every open bill of the member and settles it, unsaved.
+    static void settleAll(Tacctlist2 &w, const QString &member)
+    {
+        typeAndLeave(w.DBEdit3, member);
+        w.Button4Click();
+        typeInto(w.DBEdit6, w.Edit1->text());
+        w.Button3Click();
+    }
+    // Another operator collects a bill: its receipt exists and the bill is settled.
+    static void collectElsewhere(const QString &billNo, const QString &receiptNo);
+    static QString todayStem(DocumentKind kind) { return dayStem(numberingRule(kind), Session::today()); }
 };
 
 void TestFeesWindows::init()
@@ -73,6 +104,33 @@ QString TestFeesWindows::makeAgreement(const QString &member, bool taxable)
     Trent1_F w(nullptr, windowContext());
     if (!w.isNew())
         w.toolbarsbinsertClick();
+    fillAgreement(w, member, taxable);
+    w.toolbarsbpostClick();
+    return w.rentQuery->text("rent_no");
+}
+
+void TestFeesWindows::collectElsewhere(const QString &billNo, const QString &receiptNo)
+{
+    const QString member = scalar(db(), "select stock_ip from stock_m where stock_no = ?", {billNo}).toString();
+    const qint64 open = scalar(db(), "select stock_ar from stock_m where stock_no = ?", {billNo}).toLongLong();
+    insertRow(db(), "acct_m",
+              {{"comp", session().company},
+               {"acct_no", receiptNo},
+               {"acct_date", Session::today()},
+               {"acct_ip", member},
+               {"acct_type", "應收"},
+               {"acct_cash", open},
+               {"acct_money", open},
+               {"acct_re", open},
+               {"acct_checknum", 0},
+               {"acct_other", 0},
+               {"acct_bank", 0}});
+    exec(db(), "update stock_m set acct_no = ?, acct_date = ?, stock_re2 = stock_ar, stock_ar = 0 where stock_no = ?",
+         {receiptNo, Session::today(), billNo});
+}
+
+void TestFeesWindows::fillAgreement(Trent1_F &w, const QString &member, bool taxable)
+{
     typeAndLeave(w.DBEdit3, member);
     w.rentQuery->setValue("rent_sdate", "2024/01/31");
     w.startDateChange();
@@ -82,8 +140,6 @@ QString TestFeesWindows::makeAgreement(const QString &member, bool taxable)
     w.rentQuery->setValue("rent_time", "2");
     w.periodsChange();
     w.Button4Click();
-    w.toolbarsbpostClick();
-    return w.rentQuery->text("rent_no");
 }
 
 void TestFeesWindows::agreementGeneratesAndSavesBills()
@@ -359,10 +415,7 @@ void TestFeesWindows::postedReceiptAsksTwice()
     makeAgreement("M001");
     ScriptedDialogs dialogs;
     Tacctlist2 w(nullptr, windowContext());
-    typeAndLeave(w.DBEdit3, "M001");
-    w.Button4Click();
-    typeInto(w.DBEdit6, w.Edit1->text());
-    w.Button3Click();
+    settleAll(w, "M001");
     w.toolbarsbpostClick();
     const QString receipt = w.acctQuery->text("acct_no");
     exec(db(), "update acct_m set finc_no = 'V001'");
@@ -526,6 +579,370 @@ void TestFeesWindows::billDateAddressAndPostedBill()
     w.toolbarsbpostClick();
     QCOMPARE(scalar(db(), "select stock_ivno from stock_m where stock_no = ?", {no + "01"}).toString(),
              QString("AB12345678"));
+}
+
+void TestFeesWindows::billsFollowTheAgreement_data()
+{
+    QTest::addColumn<bool>("leaveBoxes");
+    // The toolbar's save takes no focus: boxes typed into and not left are taken at save too.
+    QTest::newRow("boxes left") << true;
+    QTest::newRow("saved from the toolbar") << false;
+}
+
+void TestFeesWindows::billsFollowTheAgreement()
+{
+    QFETCH(bool, leaveBoxes);
+    ORL_FRESH_DB(fresh);
+    ScriptedDialogs dialogs;
+    addMember("M001", "陳怡君");
+    addMember("M002", "林志明");
+    Trent1_F w(nullptr, windowContext());
+    w.Button4Click();
+    QCOMPARE(dialogs.lastText(), QString("請先輸入會員編號"));
+    QVERIFY(w.stockQuery->isEmpty());
+    fillAgreement(w, "M001");
+    QCOMPARE(w.stockQuery->recordCount(), 3);
+    // The member corrected and the number typed after the bills were generated.
+    const QString typedNo = todayStem(DocumentKind::Agreement) + "77";
+    for (const auto &[box, text] : {std::pair{w.DBEdit3, QString("M002")}, std::pair{w.DBEdit2, typedNo}})
+        leaveBoxes ? typeAndLeave(box, text) : typeInto(box, text);
+    if (leaveBoxes) {
+        w.stockQuery->first();
+        QCOMPARE(w.stockQuery->text("stock_no"), typedNo + "00"); // the list follows at once
+    }
+    w.toolbarsbpostClick();
+    QCOMPARE(stored("select rent_no, rent_ip, rent_name from rent_m"), QStringList{typedNo + "|M002|林志明"});
+    QCOMPARE(stored("select stock_no, rent_no, stock_ip, stock_name from stock_m order by stock_no"),
+             QStringList({typedNo + "00|" + typedNo + "|M002|林志明", typedNo + "01|" + typedNo + "|M002|林志明",
+                          typedNo + "02|" + typedNo + "|M002|林志明"}));
+}
+
+void TestFeesWindows::typedMemberIsCheckedAtSave()
+{
+    ORL_FRESH_DB(fresh);
+    ScriptedDialogs dialogs;
+    addMember("M001", "陳怡君");
+    makeAgreement("M001");
+    Trent1_F rent(nullptr, windowContext());
+    rent.toolbarsbinsertClick();
+    Tacctlist2 receipt(nullptr, windowContext());
+    for (const auto &[window, box] : {std::pair<Tbase *, QLineEdit *>{&rent, rent.DBEdit3},
+                                      std::pair<Tbase *, QLineEdit *>{&receipt, receipt.DBEdit3}}) {
+        dialogs.clear();
+        typeInto(box, "M999");
+        window->toolbarsbpostClick();
+        QCOMPARE(dialogs.texts(), QStringList{"客戶不存在!"});
+        QCOMPARE(box->text(), QString());
+    }
+    // Loading bills takes the typed member too, with its name.
+    typeInto(receipt.DBEdit3, "M001");
+    receipt.Button4Click();
+    QCOMPARE(receipt.acctQuery->text("acct_name"), QString("陳怡君"));
+    QCOMPARE(receipt.stockQuery->recordCount(), 3);
+    QCOMPARE(scalar(db(), "select count(*) from rent_m").toInt(), 1);
+    QCOMPARE(scalar(db(), "select count(*) from acct_m").toInt(), 0);
+}
+
+void TestFeesWindows::billCollectedMeanwhileIsNotOverwritten_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("fee changed") << "fee";
+    QTest::newRow("bill deleted") << "delete";
+}
+
+void TestFeesWindows::billCollectedMeanwhileIsNotOverwritten()
+{
+    QFETCH(QString, change);
+    ORL_FRESH_DB(fresh);
+    ScriptedDialogs dialogs;
+    addMember("M001", "陳怡君");
+    const QString no = makeAgreement("M001", false); // 500, 1000, 1000
+    Trent1_F w(nullptr, windowContext());
+    QVERIFY(w.showAgreement(no));
+    w.stockQuery->moveTo(1);
+    if (change == "fee") {
+        QAbstractItemModel *m = w.TfrmColorDBGrid1->model();
+        m->setData(m->index(1, 2), 2000);
+        w.stockQuery->moveTo(0);
+    } else {
+        w.Button5Click();
+    }
+    QVERIFY(dialogs.shown().empty());
+    const QString receipt = dayStem(numberingRule(DocumentKind::Receipt), Session::today()) + "01";
+    collectElsewhere(no + "01", receipt);
+    w.toolbarsbpostClick();
+    QVERIFY2(dialogs.lastText().contains(no + "01"), qPrintable(dialogs.lastText()));
+    QCOMPARE(dialogs.shown().back().title, QString("資料錯誤"));
+    QCOMPARE(
+        stored("select stock_no, stock_sum, stock_total, stock_ar, stock_re2, acct_no from stock_m "
+               "order by stock_no"),
+        QStringList({no + "00|500|500|500|0|", no + "01|1000|1000|0|1000|" + receipt, no + "02|1000|1000|1000|0|"}));
+    QVERIFY(w.toolbar->sbcancel->isEnabled()); // the operator's change waits to be cancelled
+}
+
+void TestFeesWindows::fullDayRefusesNewDocuments()
+{
+    ORL_FRESH_DB(fresh);
+    ScriptedDialogs dialogs;
+    for (int i = 1; i <= 99; ++i) {
+        const QString seq = QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0'));
+        insertRow(db(), "rent_m",
+                  {{"comp", session().company},
+                   {"rent_no", todayStem(DocumentKind::Agreement) + seq},
+                   {"rent_date", Session::today()}});
+        insertRow(db(), "acct_m",
+                  {{"comp", session().company},
+                   {"acct_no", todayStem(DocumentKind::Receipt) + seq},
+                   {"acct_date", Session::today()},
+                   {"acct_type", "應收"}});
+    }
+    Trent1_F rent(nullptr, windowContext());
+    Tacctlist2 receipt(nullptr, windowContext());
+    for (DocumentWindow *w : std::initializer_list<DocumentWindow *>{&rent, &receipt}) {
+        QVERIFY(!w->isAdding());
+        dialogs.clear();
+        w->toolbarsbinsertClick();
+        QVERIFY2(dialogs.lastText().contains("99"), qPrintable(dialogs.lastText()));
+        QVERIFY(!w->isAdding());
+        QCOMPARE(w->header()->state(), Dataset::State::Browse);
+        QCOMPARE(w->number().right(2), QString("99"));
+    }
+    QCOMPARE(scalar(db(), "select count(*) from rent_m").toInt(), 99);
+    QCOMPARE(scalar(db(), "select count(*) from acct_m").toInt(), 99);
+}
+
+void TestFeesWindows::documentWithoutNumberIsNotSaved()
+{
+    ORL_FRESH_DB(fresh);
+    ScriptedDialogs dialogs;
+    addMember("M001", "陳怡君");
+    makeAgreement("M001");
+    Trent1_F rent(nullptr, windowContext());
+    rent.toolbarsbinsertClick();
+    typeAndLeave(rent.DBEdit3, "M001");
+    typeAndLeave(rent.DBEdit2, "");
+    rent.toolbarsbpostClick();
+    QCOMPARE(dialogs.lastText(), QString("單號不可以為空白!"));
+    QCOMPARE(scalar(db(), "select count(*) from rent_m").toInt(), 1);
+
+    // A receipt whose number went missing never settles its bills under an empty number.
+    Tacctlist2 r(nullptr, windowContext());
+    settleAll(r, "M001");
+    r.acctQuery->setValue("acct_no", QString());
+    r.toolbarsbpostClick();
+    QCOMPARE(dialogs.lastText(), QString("單號不可以為空白!"));
+    QCOMPARE(scalar(db(), "select count(*) from acct_m").toInt(), 0);
+    QCOMPARE(scalar(db(), "select count(*) from stock_m where stock_ar = stock_acct").toInt(), 3);
+}
+
+void TestFeesWindows::postedBillEditsAskAndSave()
+{
+    ORL_FRESH_DB(fresh);
+    ScriptedDialogs dialogs;
+    addMember("M001", "陳怡君");
+    const QString first = makeAgreement("M001");
+    const QString second = makeAgreement("M001");
+    Trent1_F w(nullptr, windowContext());
+    QVERIFY(w.showAgreement(first));
+    QAbstractItemModel *m = w.TfrmColorDBGrid1->model();
+    m->setData(m->index(2, 2), 1200);
+    w.stockQuery->moveTo(0); // the edit is posted by leaving the row
+    QCOMPARE(w.rentQuery->state(), Dataset::State::Browse);
+    QVERIFY(w.toolbar->sbpost->isEnabled());
+    QVERIFY(w.toolbar->sbcancel->isEnabled());
+    QVERIFY(!w.toolbar->sbnext->isEnabled());
+    dialogs.answerNo();
+    QVERIFY(!w.showAgreement(second));
+    QCOMPARE(dialogs.lastText(), QString("確定要離開嗎?"));
+    QCOMPARE(w.rentQuery->text("rent_no"), first);
+    w.toolbarsbpostClick();
+    QCOMPARE(stored("select stock_sum, stock_total, stock_ar from stock_m where stock_no = ?", {first + "02"}),
+             QStringList{"1200|1260|1260"});
+    QVERIFY(!w.toolbar->sbpost->isEnabled());
+}
+
+void TestFeesWindows::approvalWritesPendingAndLocksBills()
+{
+    ORL_FRESH_DB(fresh);
+    ScriptedDialogs dialogs;
+    addMember("M001", "陳怡君");
+    const QString no = makeAgreement("M001");
+    Trent1_F w(nullptr, windowContext());
+    QVERIFY(w.Button4->isEnabled());
+    QAbstractItemModel *m = w.TfrmColorDBGrid1->model();
+    m->setData(m->index(1, 2), 2000);
+    w.stockQuery->moveTo(0);
+    QVERIFY(w.toolbar->sblock->isEnabled());
+    w.toolbarsblockClick();
+    QVERIFY2(dialogs.shown().empty(), qPrintable(dialogs.lastText()));
+    QCOMPARE(stored("select rec_lock from rent_m"), QStringList{"王小明"});
+    QCOMPARE(stored("select stock_sum, stock_ar from stock_m where stock_no = ?", {no + "01"}),
+             QStringList{"2000|2100"});
+    QVERIFY(!w.hasUnsavedChanges());
+    // Approved: no bill is generated, changed or deleted.
+    QVERIFY(!w.Button4->isEnabled());
+    QVERIFY(!w.Button5->isEnabled());
+    QVERIFY(w.TfrmColorDBGrid1->isReadOnly());
+    QVERIFY(!(m->flags(m->index(1, 2)) & Qt::ItemIsEditable));
+    QVERIFY(!w.toolbar->sbpost->isEnabled());
+    w.toolbarsbunlockClick();
+    QCOMPARE(stored("select rec_lock from rent_m"), QStringList{""});
+    QVERIFY(w.Button4->isEnabled());
+    QVERIFY(!w.TfrmColorDBGrid1->isReadOnly());
+}
+
+void TestFeesWindows::billingDay_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("0") << "0" << false;
+    QTest::newRow("45") << "45" << false;
+    QTest::newRow("1.") << "1." << false;
+    QTest::newRow("31") << "31" << true;
+    QTest::newRow("5") << "5" << true;
+}
+
+void TestFeesWindows::billingDay()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, accepted);
+    const QString refused = "帳款日只能是 1 到 31 日!";
+    ORL_FRESH_DB(fresh);
+    ScriptedDialogs dialogs;
+    addMember("M001", "陳怡君");
+    Trent1_F w(nullptr, windowContext());
+    typeAndLeave(w.DBEdit3, "M001");
+    typeAndLeave(w.DBEdit14, typed);
+    if (accepted) {
+        QVERIFY2(dialogs.shown().empty(), qPrintable(dialogs.lastText()));
+        w.Button4Click();
+        w.stockQuery->last();
+        QCOMPARE(w.stockQuery->text("stock_date").right(2), QString("%1").arg(typed.toInt(), 2, 10, QChar('0')));
+        w.toolbarsbpostClick();
+        QCOMPARE(scalar(db(), "select count(*) from rent_m").toInt(), 1);
+        return;
+    }
+    QCOMPARE(dialogs.texts(), QStringList{refused});
+    w.Button4Click();
+    QCOMPARE(dialogs.lastText(), refused);
+    QVERIFY(w.stockQuery->isEmpty());
+    dialogs.clear();
+    w.toolbarsbpostClick();
+    QCOMPARE(dialogs.texts(), QStringList{refused});
+    QCOMPARE(scalar(db(), "select count(*) from rent_m").toInt(), 0);
+}
+
+void TestFeesWindows::startDateForEveryNewAgreement()
+{
+    ORL_FRESH_DB(fresh);
+    ScriptedDialogs dialogs;
+    addMember("M001", "陳怡君");
+    Trent1_F w(nullptr, windowContext());
+    fillAgreement(w, "M001");
+    w.toolbarsbpostClick();
+    QVERIFY(w.DBEdit10->isReadOnly()); // its bills were generated from it
+    QVERIFY(!w.Button2->isEnabled());
+    for (int i = 0; i < 2; ++i) {
+        w.toolbarsbinsertClick();
+        QVERIFY(!w.DBEdit10->isReadOnly());
+        QVERIFY(w.Button2->isEnabled());
+        typeAndLeave(w.DBEdit3, "M001");
+        w.Button2Click();
+        w.MonthCalendar1->pick(QDate(2024, 6, 15));
+        QCOMPARE(w.rentQuery->text("rent_day"), QString("15"));
+        w.toolbarsbpostClick();
+    }
+    QCOMPARE(stored("select rent_sdate from rent_m order by rent_no"),
+             QStringList({"2024/01/31", "2024/06/15", "2024/06/15"}));
+}
+
+void TestFeesWindows::overlongAddressIsRefused()
+{
+    ORL_FRESH_DB(fresh);
+    ScriptedDialogs dialogs;
+    addMember("M001", "陳怡君");
+    makeAgreement("M001");
+    const QString longAddress = QString("臺北市大安區和平東路二段106號").repeated(4);
+    shellServices().pickAddress = [longAddress](QWidget *) { return AddressPick{longAddress, "106"}; };
+    Trent1_F w(nullptr, windowContext());
+    w.btnAddressClick();
+    shellServices().pickAddress = nullptr;
+    QCOMPARE(dialogs.shown().size(), size_t(1));
+    QCOMPARE(dialogs.shown().back().title, QString("資料錯誤"));
+    QVERIFY2(dialogs.lastText().contains("連絡地址") && dialogs.lastText().contains("50"),
+             qPrintable(dialogs.lastText()));
+    QCOMPARE(w.rentQuery->text("rent_add"), QString("臺北市大安區和平東路二段106號"));
+    QVERIFY(!w.hasUnsavedChanges());
+}
+
+namespace {
+
+// Runs with the next modal lookup once it is shown: what it started with, then how it is closed.
+void whenLookupShows(const std::function<void(Tsbase &)> &handle)
+{
+    QTimer::singleShot(0, [handle] {
+        auto *lookup = qobject_cast<Tsbase *>(QApplication::activeModalWidget());
+        QVERIFY(lookup);
+        handle(*lookup);
+        if (lookup->isVisible())
+            lookup->reject();
+    });
+}
+
+} // namespace
+
+void TestFeesWindows::lookupsTakeTypedTextAndCloseWithoutPick()
+{
+    ORL_FRESH_DB(fresh);
+    ScriptedDialogs dialogs;
+    addMember("M001", "陳怡君");
+    addMember("M002", "林志明");
+    const QString no = makeAgreement("M001");
+    Trent1_F rent(nullptr, windowContext());
+    rent.show();
+    // The agreement lookup starts with what the toolbar's box holds.
+    rent.toolbar->Edit1->setText(no.left(6));
+    QString started;
+    whenLookupShows([&](Tsbase &lookup) { started = lookup.Edit1->text(); });
+    rent.Button6->click();
+    QCOMPARE(started, no.left(6));
+
+    // The member lookup starts with the typed text; its close box and Escape pick nothing.
+    rent.toolbarsbinsertClick();
+    typeInto(rent.DBEdit3, "林");
+    int listed = 0;
+    whenLookupShows([&](Tsbase &lookup) {
+        started = lookup.Edit1->text();
+        listed = lookup.query()->recordCount();
+        lookup.close();
+    });
+    rent.Button7->click();
+    QCOMPARE(started, QString("林"));
+    QCOMPARE(listed, 1);
+    QCOMPARE(rent.rentQuery->text("rent_name"), QString());
+
+    Tacctlist2 receipt(nullptr, windowContext());
+    receipt.show();
+    whenLookupShows([&](Tsbase &lookup) { QTest::keyClick(&lookup, Qt::Key_Escape); });
+    receipt.Button9->click();
+    QCOMPARE(receipt.acctQuery->text("acct_ip"), QString());
+    QCOMPARE(receipt.acctQuery->text("acct_name"), QString());
+    QVERIFY(dialogs.shown().empty());
+}
+
+void TestFeesWindows::newReceiptCannotBeDeleted()
+{
+    ORL_FRESH_DB(fresh);
+    ScriptedDialogs dialogs;
+    addMember("M001", "陳怡君");
+    makeAgreement("M001");
+    Tacctlist2 w(nullptr, windowContext());
+    QVERIFY(!w.toolbar->sbdelete->isEnabled());
+    settleAll(w, "M001"); // settling posts the new receipt, still unsaved
+    QVERIFY(w.isNew());
+    QVERIFY(!w.toolbar->sbdelete->isEnabled());
+    w.toolbarsbpostClick();
+    QVERIFY(w.toolbar->sbdelete->isEnabled());
 }
 
 // Writes pictures of the windows and the receipt when ORLENTA_SCREENSHOTS names a folder.
