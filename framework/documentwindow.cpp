@@ -129,7 +129,16 @@ bool DocumentWindow::showDocument(const QString &wanted)
         m_header->cancelUpdates();
         m_lines->cancelUpdates();
     }
-    const bool found = m_header->locate(numbering().numberColumn, wanted);
+    const QString column = numbering().numberColumn;
+    bool found = m_header->locate(column, wanted);
+    if (!found) {
+        // Perhaps saved by another operator since the list was read.
+        const QString shown = m_header->isEmpty() ? QString() : number();
+        openList();
+        found = m_header->locate(column, wanted);
+        if (!found && !shown.isEmpty())
+            m_header->locate(column, shown);
+    }
     afterMove();
     return found;
 }

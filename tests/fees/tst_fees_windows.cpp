@@ -1,6 +1,7 @@
 #include "core/docnumber.h"
 #include "core/referencedata.h"
 #include "core/sqldialect.h"
+#include "feeinvariants.h"
 #include "fees/feerules.h"
 #include "fees/fees.h"
 #include "fees/tacctlist2.h"
@@ -19,6 +20,8 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRandomGenerator>
+#include <QSqlError>
 #include <QTabWidget>
 #include <QTimer>
 #include <QToolButton>
@@ -64,6 +67,7 @@ private slots:
     void overlongAddressIsRefused();
     void lookupsTakeTypedTextAndCloseWithoutPick();
     void newReceiptCannotBeDeleted();
+    void randomSequenceKeepsInvariants();
     void screenshots();
 
 private:
@@ -943,6 +947,213 @@ void TestFeesWindows::newReceiptCannotBeDeleted()
     QVERIFY(!w.toolbar->sbdelete->isEnabled());
     w.toolbarsbpostClick();
     QVERIFY(w.toolbar->sbdelete->isEnabled());
+}
+
+namespace {
+
+// A second operator's connection to the same database, closed before the database goes.
+struct SecondConnection {
+    QSqlDatabase db;
+    SecondConnection()
+    {
+        db = QSqlDatabase::cloneDatabase(QSqlDatabase::database("CUSConnection1"), "second");
+        if (!db.open())
+            qFatal("second connection: %s", qPrintable(db.lastError().text()));
+    }
+    ~SecondConnection()
+    {
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase("second");
+    }
+};
+
+// The second operator collects one bill on a receipt of its own, through the rules the receipt window
+// saves with. Returns the receipt's number.
+QString collectOn(const QSqlDatabase &db, const QString &billNo)
+{
+    const QString company = session().company;
+    Dataset bills(db, "stock_m");
+    bills.open("select * from stock_m where comp = ? and stock_no = ? and stock_type = ?", {company, billNo, kFeeKind});
+    Dataset receipt(db, "acct_m");
+    receipt.open("select * from acct_m where comp = ? and acct_no is null", {company});
+    const qint64 open = openTotal(bills);
+    receipt.append();
+    for (const auto &[field, value] : std::initializer_list<std::pair<const char *, QVariant>>{
+             {"comp", company},
+             {"acct_no", calnonum(db, numberingRule(DocumentKind::Receipt), company, Session::today())},
+             {"acct_date", Session::today()},
+             {"acct_ip", bills.value("stock_ip")},
+             {"acct_type", "應收"},
+             {"acct_cash", open},
+             {"acct_checknum", 0},
+             {"acct_other", 0},
+             {"acct_bank", 0},
+             {"acct_money", open}})
+        receipt.setValue(field, value);
+    receipt.post();
+    settleReceipt(receipt, bills);
+    saveReceipt(company, receipt, bills, {{bills.value("rid").toLongLong(), open}});
+    return receipt.text("acct_no");
+}
+
+// The rows of the agreement's bill list not yet collected.
+std::vector<int> openRows(const Trent1_F &w)
+{
+    std::vector<int> rows;
+    for (int r = 0; r < w.stockQuery->recordCount(); ++r)
+        if (!isCollected(w.stockQuery->valueAt(r, w.stockQuery->fieldIndex("acct_no")).toString()))
+            rows.push_back(r);
+    return rows;
+}
+
+} // namespace
+
+// Random work of two operators through the windows (and a second connection collecting at the same
+// time): after every step each bill, receipt and agreement still agree with each other.
+void TestFeesWindows::randomSequenceKeepsInvariants()
+{
+    ORL_FRESH_DB(fresh);
+    SecondConnection second;
+    ScriptedDialogs dialogs;
+    const QStringList members{"M001", "M002", "M003"};
+    for (const QString &m : members)
+        addMember(m, "會員" + m);
+    Trent1_F rent(nullptr, windowContext());
+    Tacctlist2 receipt(nullptr, windowContext());
+    QRandomGenerator rng(20240305);
+    const auto coin = [&rng] { return rng.bounded(2) == 1; };
+    const auto type = [&](QLineEdit *box, const QString &text) {
+        coin() ? typeAndLeave(box, text) : typeInto(box, text);
+    };
+    const auto pickAgreement = [&] {
+        const QStringList all = stored("select rent_no from rent_m order by rent_no");
+        return all.isEmpty() ? QString() : all[int(rng.bounded(all.size()))];
+    };
+    QStringList receipts;
+    int typedSequence = 60;
+    int refusedConcurrent = 0;
+    for (int step = 0; step < 60; ++step) {
+        dialogs.clear();
+        QStringList allowed{renumberedMessage()};
+        const QString member = members[int(rng.bounded(members.size()))];
+        const int what = int(rng.bounded(6));
+        switch (what) {
+        case 0: { // a new agreement: bills tried before the member, member corrected, number typed
+            if (!rent.isNew())
+                rent.toolbarsbinsertClick();
+            if (coin()) {
+                rent.Button4Click();
+                allowed << "請先輸入會員編號";
+            }
+            type(rent.DBEdit3, member);
+            rent.rentQuery->setValue("rent_money", qint64(rng.bounded(3)) * 500);
+            rent.rentQuery->setValue("rent_money1", 700 + rng.bounded(600));
+            rent.rentQuery->setValue("rent_time", QString::number(rng.bounded(4)));
+            rent.rentQuery->setValue("rent_invtype", coin() ? "應稅" : "免稅");
+            rent.Button4Click();
+            if (coin())
+                type(rent.DBEdit3, members[int(rng.bounded(members.size()))]);
+            if (coin())
+                type(rent.DBEdit2, todayStem(DocumentKind::Agreement) + QString::number(typedSequence++));
+            rent.toolbarsbpostClick();
+            QVERIFY(!rent.isNew());
+            break;
+        }
+        case 1: { // a receipt of a member's open bills, one possibly left out
+            if (!receipt.isNew())
+                receipt.toolbarsbinsertClick();
+            type(receipt.DBEdit3, member);
+            receipt.Button4Click();
+            if (receipt.stockQuery->isEmpty()) {
+                receipt.toolbarsbcancelClick();
+                break;
+            }
+            if (receipt.stockQuery->recordCount() > 1 && coin()) {
+                receipt.stockQuery->moveTo(int(rng.bounded(receipt.stockQuery->recordCount())));
+                receipt.Button5Click();
+            }
+            typeInto(receipt.DBEdit6, receipt.Edit1->text());
+            receipt.Button3Click();
+            receipt.toolbarsbpostClick();
+            QVERIFY(!receipt.isNew());
+            receipts << receipt.acctQuery->text("acct_no");
+            break;
+        }
+        case 2: { // a receipt deleted: its bills open again
+            if (receipts.isEmpty())
+                break;
+            if (receipt.isNew())
+                receipt.toolbarsbcancelClick();
+            QVERIFY(receipt.showReceipt(receipts.takeAt(int(rng.bounded(receipts.size())))));
+            dialogs.answerYes();
+            allowed << "確定要刪除嗎?";
+            receipt.toolbarsbdeleteClick();
+            break;
+        }
+        case 3:   // an open bill's fee changed or the bill deleted, and saved
+        case 4: { // the same while the second operator collects that bill
+            const QString no = pickAgreement();
+            if (no.isEmpty() || !rent.showAgreement(no))
+                break;
+            const std::vector<int> open = openRows(rent);
+            if (open.empty())
+                break;
+            const int row = open[size_t(rng.bounded(int(open.size())))];
+            const QString billNo = rent.stockQuery->valueAt(row, rent.stockQuery->fieldIndex("stock_no")).toString();
+            rent.stockQuery->moveTo(row);
+            if (coin()) {
+                QAbstractItemModel *m = rent.TfrmColorDBGrid1->model();
+                m->setData(m->index(row, 2), 500 + rng.bounded(1000));
+            } else {
+                rent.Button5Click();
+            }
+            if (what == 4) {
+                receipts << collectOn(second.db, billNo);
+                allowed = QStringList{};
+            }
+            rent.toolbarsbpostClick();
+            if (what == 4) {
+                QVERIFY2(dialogs.lastText().contains(billNo), qPrintable(dialogs.lastText()));
+                ++refusedConcurrent;
+                dialogs.clear();
+                rent.toolbarsbcancelClick();
+            }
+            break;
+        }
+        default: { // a receipt settled while the second operator collects one of its bills
+            if (!receipt.isNew())
+                receipt.toolbarsbinsertClick();
+            type(receipt.DBEdit3, member);
+            receipt.Button4Click();
+            if (receipt.stockQuery->isEmpty()) {
+                receipt.toolbarsbcancelClick();
+                break;
+            }
+            receipt.stockQuery->moveTo(int(rng.bounded(receipt.stockQuery->recordCount())));
+            const QString billNo = receipt.stockQuery->text("stock_no");
+            receipts << collectOn(second.db, billNo);
+            typeInto(receipt.DBEdit6, receipt.Edit1->text());
+            receipt.Button3Click();
+            receipt.toolbarsbpostClick();
+            QVERIFY2(dialogs.lastText().contains(billNo), qPrintable(dialogs.lastText()));
+            ++refusedConcurrent;
+            dialogs.clear();
+            receipt.toolbarsbcancelClick();
+            break;
+        }
+        }
+        for (const QString &text : dialogs.texts())
+            QVERIFY2(allowed.contains(text), qPrintable(QString("step %1 (%2): %3").arg(step).arg(what).arg(text)));
+        const QStringList faults = feeInvariantFaults(db(), session().company);
+        QVERIFY2(faults.isEmpty(),
+                 qPrintable(QString("after step %1 (%2):\n").arg(step).arg(what) + faults.join('\n')));
+    }
+    QVERIFY(refusedConcurrent > 0);
+    QVERIFY(scalar(db(), "select count(*) from acct_m").toInt() > 0);
+    QVERIFY(
+        scalar(db(), "select count(*) from stock_m where acct_no is null or acct_no = '' or acct_no = ?", {kUnsettled})
+            .toInt() > 0);
 }
 
 // Writes pictures of the windows and the receipt when ORLENTA_SCREENSHOTS names a folder.
