@@ -1030,6 +1030,17 @@ void TestFeesWindows::randomSequenceKeepsInvariants()
         const QStringList all = stored("select rent_no from rent_m order by rent_no");
         return all.isEmpty() ? QString() : all[int(rng.bounded(all.size()))];
     };
+    // A new receipt with the member's open bills loaded; false (and cancelled) when there are none.
+    const auto loadReceipt = [&](const QString &member) {
+        if (!receipt.isNew())
+            receipt.toolbarsbinsertClick();
+        type(receipt.DBEdit3, member);
+        receipt.Button4Click();
+        if (!receipt.stockQuery->isEmpty())
+            return true;
+        receipt.toolbarsbcancelClick();
+        return false;
+    };
     QStringList receipts;
     int typedSequence = 60;
     int refusedConcurrent = 0;
@@ -1061,14 +1072,8 @@ void TestFeesWindows::randomSequenceKeepsInvariants()
             break;
         }
         case 1: { // a receipt of a member's open bills, one possibly left out
-            if (!receipt.isNew())
-                receipt.toolbarsbinsertClick();
-            type(receipt.DBEdit3, member);
-            receipt.Button4Click();
-            if (receipt.stockQuery->isEmpty()) {
-                receipt.toolbarsbcancelClick();
+            if (!loadReceipt(member))
                 break;
-            }
             if (receipt.stockQuery->recordCount() > 1 && coin()) {
                 receipt.stockQuery->moveTo(int(rng.bounded(receipt.stockQuery->recordCount())));
                 receipt.Button5Click();
@@ -1122,14 +1127,8 @@ void TestFeesWindows::randomSequenceKeepsInvariants()
             break;
         }
         default: { // a receipt settled while the second operator collects one of its bills
-            if (!receipt.isNew())
-                receipt.toolbarsbinsertClick();
-            type(receipt.DBEdit3, member);
-            receipt.Button4Click();
-            if (receipt.stockQuery->isEmpty()) {
-                receipt.toolbarsbcancelClick();
+            if (!loadReceipt(member))
                 break;
-            }
             receipt.stockQuery->moveTo(int(rng.bounded(receipt.stockQuery->recordCount())));
             const QString billNo = receipt.stockQuery->text("stock_no");
             receipts << collectOn(second.db, billNo);
