@@ -156,10 +156,7 @@ void Tacctlist2::buildLayout()
     connect(Button7, &QPushButton::clicked, this, &Tacctlist2::Button7Click);
     connect(Button8, &QPushButton::clicked, this, &Tacctlist2::Button8Click);
     connect(Button9, &QPushButton::clicked, this, &Tacctlist2::Button9Click);
-    onTypedExit(DBEdit3, [this] { DBEdit3Exit(); });
-    // A click on "瀏覽" leaves the typed text in its box for the lookup's search.
-    for (QPushButton *b : {Button8, Button9})
-        b->setFocusPolicy(Qt::TabFocus);
+    watchPartyBox(DBEdit3, Button9);
     for (DBEdit *e : {DBEdit6, DBEdit7, DBEdit8, DBEdit11})
         connect(e, &QLineEdit::textEdited, this, &Tacctlist2::amountChange);
     connect(MonthCalendar1, &MonthCalendar::datePicked, this, &Tacctlist2::calendarPicked);

@@ -57,8 +57,7 @@ public:
     std::vector<ButtonRule> buttonRules() const override;
 
     void toolbarsbprintClick() override;
-    bool DBEdit3Exit() { return partyTyped(DBEdit3->text().trimmed()); } // 會員編號 typed
-    void amountChange();                                                 // 本次結帳金額 follows the four amounts
+    void amountChange(); // 本次結帳金額 follows the four amounts
     void Button1Click();
     void Button2Click();
     void Button3Click(); // 結帳

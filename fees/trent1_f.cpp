@@ -247,12 +247,9 @@ void Trent1_F::buildLayout()
     connect(Button5, &QPushButton::clicked, this, &Trent1_F::Button5Click);
     connect(Button6, &QPushButton::clicked, this, &Trent1_F::Button6Click);
     connect(Button7, &QPushButton::clicked, this, &Trent1_F::Button7Click);
-    onTypedExit(DBEdit3, [this] { DBEdit3Exit(); });
+    watchPartyBox(DBEdit3, Button7);
     onTypedExit(DBEdit2, [this] { numberTyped(); });
     onTypedExit(DBEdit14, [this] { billingDayTyped(); });
-    // A click on "瀏覽" leaves the typed text in its box for the lookup's search.
-    for (QPushButton *b : {Button6, Button7})
-        b->setFocusPolicy(Qt::TabFocus);
     connect(DBEdit10, &QLineEdit::textEdited, this, &Trent1_F::startDateChange);
     for (DBEdit *e : {DBEdit12, DBEdit13})
         onTypedExit(e, [this] { periodsChange(); });

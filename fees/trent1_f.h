@@ -55,8 +55,6 @@ public:
 
     std::vector<ButtonRule> buttonRules() const override;
 
-    // 會員編號 typed: fills the member's data, or refuses an unknown number. True when accepted.
-    bool DBEdit3Exit() { return partyTyped(DBEdit3->text().trimmed()); }
     // 單號 typed: the bills follow the number.
     void numberTyped();
     // 帳款日 typed: a day other than 1–31 is refused (and refused again at generating and saving).

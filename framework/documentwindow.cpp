@@ -12,6 +12,8 @@
 #include "core/sqldialect.h"
 #include "core/transaction.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QLineEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -251,6 +253,16 @@ bool DocumentWindow::checkTypedParty()
     if (QLineEdit *box = boxOf(m_spec.party.front().field))
         box->setModified(false);
     return partyTyped(typed);
+}
+
+void DocumentWindow::watchPartyBox(QLineEdit *box, QAbstractButton *browse)
+{
+    onTypedExit(box, [this, box, browse] {
+        // Pressing the button gives it the focus before it is clicked; its lookup takes the text.
+        if (QApplication::focusWidget() == browse)
+            return;
+        partyTyped(box->text().trimmed());
+    });
 }
 
 bool DocumentWindow::writeDocument(const std::function<void()> &stamp)

@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+class QAbstractButton;
 class QLineEdit;
 class QVBoxLayout;
 
@@ -116,6 +117,9 @@ protected:
     bool postEdits();
     // A party number typed and not yet checked (its box not left) is checked now; false when refused.
     bool checkTypedParty();
+    // Checks the party number typed into the box when the box is left, except when it is left for its
+    // "瀏覽": the typed text is that lookup's search (and is checked at save).
+    void watchPartyBox(QLineEdit *box, QAbstractButton *browse);
     void openList();
     void reloadLines();
     // The document shown changed (moved, saved, cancelled): lines, controls and buttons follow.

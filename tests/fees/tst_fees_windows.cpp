@@ -913,6 +913,10 @@ void TestFeesWindows::lookupsTakeTypedTextAndCloseWithoutPick()
 
     // The member lookup starts with the typed text; its close box and Escape pick nothing.
     rent.toolbarsbinsertClick();
+    rent.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&rent));
+    rent.DBEdit3->setFocus();
+    QVERIFY(rent.DBEdit3->hasFocus());
     typeInto(rent.DBEdit3, "林");
     int listed = 0;
     whenLookupShows([&](Tsbase &lookup) {
@@ -920,7 +924,8 @@ void TestFeesWindows::lookupsTakeTypedTextAndCloseWithoutPick()
         listed = lookup.query()->recordCount();
         lookup.close();
     });
-    rent.Button7->click();
+    // Pressing the button takes the focus from the box: the typed text is a search, not a number.
+    QTest::mouseClick(rent.Button7, Qt::LeftButton);
     QCOMPARE(started, QString("林"));
     QCOMPARE(listed, 1);
     QCOMPARE(rent.rentQuery->text("rent_name"), QString());
