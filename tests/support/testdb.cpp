@@ -9,6 +9,8 @@
 #include <QFile>
 #include <QHash>
 #include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
 #include <stdexcept>
 
 namespace orl::test {
@@ -49,8 +51,8 @@ void adminExec(const QString &sql)
 {
     const QString name = QStringLiteral("orl-test-admin");
     {
-        QSqlDatabase admin = QSqlDatabase::contains(name) ? QSqlDatabase::database(name)
-                                                          : openPg(name, QStringLiteral("postgres"));
+        QSqlDatabase admin =
+            QSqlDatabase::contains(name) ? QSqlDatabase::database(name) : openPg(name, QStringLiteral("postgres"));
         try {
             exec(admin, sql);
         } catch (const DbError &e) {
@@ -106,6 +108,19 @@ void closeMain()
 
 } // namespace
 
+QStringList rows(const QSqlDatabase &db, const QString &sql, const QVariantList &values)
+{
+    QStringList out;
+    QSqlQuery q = exec(db, sql, values);
+    while (q.next()) {
+        QStringList columns;
+        for (int i = 0; i < q.record().count(); ++i)
+            columns << q.value(i).toString();
+        out << columns.join(QLatin1Char('|'));
+    }
+    return out;
+}
+
 bool usingPostgres()
 {
     return qEnvironmentVariable("ORLENTA_TEST_BACKEND") == QLatin1String("postgres");
@@ -145,7 +160,23 @@ FreshDatabase::FreshDatabase()
 
 FreshDatabase::~FreshDatabase()
 {
+    for (const QString &name : std::as_const(m_others)) {
+        QSqlDatabase::database(name, false).close();
+        QSqlDatabase::removeDatabase(name);
+    }
     closeMain();
+}
+
+QSqlDatabase FreshDatabase::otherConnection(const QString &name)
+{
+    m_others << name;
+    if (usingPostgres())
+        return openPg(name, m_pgDatabase);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    db.setDatabaseName(this->db().databaseName());
+    if (!db.open())
+        fail(db.lastError().text());
+    return db;
 }
 
 QSqlDatabase FreshDatabase::db() const

@@ -2,7 +2,9 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
+#include <QVariantList>
 #include <memory>
 
 namespace orl::test {
@@ -26,13 +28,20 @@ public:
     QSqlDatabase db() const;
     // The link.txt line that opens this database (password included).
     QString linkLine() const;
+    // A second connection of its own to the same database, as another workstation has; closed
+    // with the fresh database.
+    QSqlDatabase otherConnection(const QString &name);
     // A folder for files of this test (link.txt, exports), removed afterwards.
     QString folder() const { return m_dir.path(); }
 
 private:
     QTemporaryDir m_dir;
     QString m_pgDatabase;
+    QStringList m_others;
 };
+
+// Every row of a query, its columns joined by '|', for comparing with an expected list.
+QStringList rows(const QSqlDatabase &db, const QString &sql, const QVariantList &values = {});
 
 // Runs fn in a test function and turns a backend failure into a test failure.
 #define ORL_FRESH_DB(var)                                                                                              \
