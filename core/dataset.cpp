@@ -723,7 +723,8 @@ QString Dataset::recordName(int storageRow) const
     return parts.join(QLatin1Char(' '));
 }
 
-void Dataset::execMatching(QString sql, QVariantList values, int storageRow, const std::vector<int> &fields) const
+void Dataset::execMatching(Statements &statements, QString sql, QVariantList values, int storageRow,
+                           const std::vector<int> &fields) const
 {
     for (int f : fields) {
         const ColumnDef &column = *m_columns[size_t(f)];
@@ -735,7 +736,15 @@ void Dataset::execMatching(QString sql, QVariantList values, int storageRow, con
             values << was;
         }
     }
-    if (exec(m_db, sql, values).numRowsAffected() == 0)
+    auto [it, added] = statements.try_emplace(sql, m_db);
+    QSqlQuery &q = it->second;
+    if (added && !q.prepare(sql))
+        throw DbError(q.lastError(), sql);
+    for (int i = 0; i < values.size(); ++i)
+        q.bindValue(i, values[i]);
+    if (!q.exec())
+        throw DbError(q.lastError(), sql);
+    if (q.numRowsAffected() == 0)
         throw RowChangedError(recordName(storageRow));
 }
 
@@ -749,6 +758,7 @@ void Dataset::writePending(std::vector<std::pair<int, QVariant>> &newRids)
     if (!m_table || m_ridField < 0)
         throw std::logic_error("dataset without a table or rid can't write changes");
 
+    Statements statements;
     // A deleted row must still be the row that was read, in every column the dataset holds.
     std::vector<int> tableFields;
     for (int f = 0; f < m_fieldCount; ++f)
@@ -756,7 +766,7 @@ void Dataset::writePending(std::vector<std::pair<int, QVariant>> &newRids)
             tableFields.push_back(f);
     for (int r = 0; r < storageRowCount(); ++r)
         if (m_status[size_t(r)] == RowStatus::Deleted)
-            execMatching(deleteStatement(*m_table), {m_cells[cellIndex(r, m_ridField)]}, r, tableFields);
+            execMatching(statements, deleteStatement(*m_table), {m_cells[cellIndex(r, m_ridField)]}, r, tableFields);
 
     std::vector<int> written;
     for (int r = 0; r < storageRowCount(); ++r) {
@@ -780,7 +790,7 @@ void Dataset::writePending(std::vector<std::pair<int, QVariant>> &newRids)
         values << m_cells[cellIndex(r, m_ridField)];
         // Columns another operator changed meanwhile are not overwritten: the update must find
         // them as they were read.
-        execMatching(updateStatement(*m_table, columns), values, r, written);
+        execMatching(statements, updateStatement(*m_table, columns), values, r, written);
     }
 
     const Dialect dialect = dialectOf(m_db);

@@ -6,6 +6,7 @@
 #include <QHash>
 #include <QObject>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QVariant>
 #include <functional>
 #include <stdexcept>
@@ -180,7 +181,10 @@ private:
     QString insertSql(const QStringList &columns) const;
     // Runs an update or delete of one stored row that matches its loaded values; throws
     // RowChangedError when no row matched.
-    void execMatching(QString sql, QVariantList values, int storageRow, const std::vector<int> &fields) const;
+    // Statements are prepared once per apply: rows of one dataset mostly share their shape.
+    using Statements = std::unordered_map<QString, QSqlQuery>;
+    void execMatching(Statements &statements, QString sql, QVariantList values, int storageRow,
+                      const std::vector<int> &fields) const;
     QString recordName(int storageRow) const;
     const QVariant &loadedValue(int storageRow, int field) const;
     void setCursor(int row, bool notify);
