@@ -4,12 +4,15 @@
 #include "core/sqldialect.h"
 #include "framework/desktop.h"
 #include "framework/dialogs.h"
+#include "framework/lookups.h"
 #include "framework/moduleregistry.h"
+#include "framework/tsbase.h"
 #include "support/testdb.h"
 
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QToolButton>
 #include <QtTest>
 
@@ -34,7 +37,8 @@ private slots:
     void sortSaveAndExport();
     void altSavesWhileTypingInCell();
     void registeredForTheLauncher();
-    void screenshot();
+    void hundredTwentyRowsKeepTheirOrder();
+    void leavingWithUnsavedRowsAsks();
 
 private:
     static void addItem(const QString &comp, const QString &cat, const QString &name, int amount, const QString &sn)
@@ -314,31 +318,58 @@ void TestServiceBase::registeredForTheLauncher()
     QCOMPARE(static_cast<Tservice_base *>(w.get())->windowName(), QString("service_base"));
 }
 
-// Writes a picture of the window when ORLENTA_SCREENSHOTS names a folder.
-void TestServiceBase::screenshot()
+// Past 99 rows the position numbers keep their numeric order ("100" after "99"), here and in
+// the charge-item lookup; saving leaves them as they are.
+void TestServiceBase::hundredTwentyRowsKeepTheirOrder()
 {
-    const QString folder = qEnvironmentVariable("ORLENTA_SCREENSHOTS");
-    if (folder.isEmpty())
-        return;
+    ORL_FRESH_DB(fresh);
+    // Stored out of order, as rows come back from a database that was written to over time.
+    for (int i = 120; i >= 1; --i)
+        addItem("總公司", "課程", QString("項目%1").arg(i, 3, 10, QChar('0')), i, Tservice_base::positionNumber(i));
+    QStringList expected;
+    for (int i = 1; i <= 120; ++i)
+        expected << QString("項目%1").arg(i, 3, 10, QChar('0'));
+    auto names = [](const Dataset &ds) {
+        QStringList out;
+        for (int r = 0; r < ds.recordCount(); ++r)
+            out << ds.valueAt(r, ds.fieldIndex("item_name")).toString();
+        return out;
+    };
+    Tservice_base w;
+    QCOMPARE(names(*w.serlistQuery), expected);
+    type(w, 0, 2, "5");
+    w.toolbarsbpostClick();
+    QStringList numbers;
+    for (int i = 1; i <= 120; ++i)
+        numbers << Tservice_base::positionNumber(i);
+    QCOMPARE(stored("select sn from service_list where comp = '總公司' order by item_name"), numbers);
+    std::unique_ptr<Tsbase> lookup(createLookup("Tshsitem2"));
+    lookup->BitBtn2Click();
+    QCOMPARE(names(*lookup->query()), expected);
+}
+
+// Leaving with rows posted but not saved asks, as every window does; nothing to save, no question.
+void TestServiceBase::leavingWithUnsavedRowsAsks()
+{
     ORL_FRESH_DB(fresh);
     seed();
-    addItem("總公司", "教材", "節拍器", 650, "04");
-    addItem("總公司", "報名費", "新生報名費", 500, "05");
-    Tservice_base w;
-    w.resize(1000, 520);
-    w.show();
-    w.serlistQuery->moveTo(2);
-    QTest::qWait(50);
-    QVERIFY(w.grab().save(folder + "/service_base.png"));
-    w.toolbarsbinsertClick();
-    type(w, 5, 0, "教材");
-    QTableView *grid = w.TfrmColorDBGrid1->DBGrid1;
-    grid->setCurrentIndex(grid->model()->index(5, 1));
-    grid->edit(grid->currentIndex());
-    if (auto *editor = qobject_cast<QLineEdit *>(grid->indexWidget(grid->currentIndex())))
-        editor->setText("調音器");
-    QTest::qWait(50);
-    QVERIFY(w.grab().save(folder + "/service_base_insert.png"));
+    auto *w = new Tservice_base;
+    QPointer<Tservice_base> alive(w);
+    ScriptedDialogs dlg;
+    type(*w, 0, 2, "999");
+    w->serlistQuery->moveTo(1); // the change is posted, not saved
+    QCOMPARE(w->serlistQuery->state(), Dataset::State::Browse);
+    dlg.answerNo();
+    w->toolbarsbexitClick();
+    QCOMPARE(dlg.texts(), QStringList{"確定要離開嗎?"});
+    QCOMPARE(dlg.shown()[0].title, QString("離開確認"));
+    QVERIFY(alive);
+    w->toolbarsbcancelClick();
+    dlg.clear();
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    w->toolbarsbexitClick();
+    QVERIFY(dlg.shown().empty());
+    QTRY_VERIFY(!alive);
 }
 
 QTEST_MAIN(TestServiceBase)
