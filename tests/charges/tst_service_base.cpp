@@ -39,6 +39,7 @@ private slots:
     void registeredForTheLauncher();
     void hundredTwentyRowsKeepTheirOrder();
     void leavingWithUnsavedRowsAsks();
+    void itemChangedElsewhereIsNotOverwritten();
 
 private:
     static void addItem(const QString &comp, const QString &cat, const QString &name, int amount, const QString &sn)
@@ -370,6 +371,26 @@ void TestServiceBase::leavingWithUnsavedRowsAsks()
     w->toolbarsbexitClick();
     QVERIFY(dlg.shown().empty());
     QTRY_VERIFY(!alive);
+}
+
+// Another workstation changed the amount this operator is changing too: the save writes nothing,
+// says which item, and the operator's edits stay on screen.
+void TestServiceBase::itemChangedElsewhereIsNotOverwritten()
+{
+    ORL_FRESH_DB(fresh);
+    seed();
+    Tservice_base w;
+    ScriptedDialogs dlg;
+    type(w, 0, 2, "1300");
+    type(w, 1, 1, "樂理課本（新版）");
+    exec(fresh->otherConnection("other"), "update service_list set item_p = 1250 where item_name = '鋼琴個別課'");
+    w.toolbarsbpostClick();
+    QCOMPARE(dlg.lastText(), QString("收費項目 課程 鋼琴個別課: 資料已被其他使用者修改, 請重新讀取"));
+    QCOMPARE(stored("select item_name, item_p from service_list where comp = '總公司' order by sn"),
+             (QStringList{"鋼琴個別課|1250", "樂理課本|350", "小提琴團體班|800"}));
+    QVERIFY(w.serlistQuery->hasPendingUpdates());
+    QCOMPARE(w.TfrmColorDBGrid1->model()->index(0, 2).data().toString(), QString("1300"));
+    QCOMPARE(w.TfrmColorDBGrid1->model()->index(1, 1).data().toString(), QString("樂理課本（新版）"));
 }
 
 QTEST_MAIN(TestServiceBase)
