@@ -205,7 +205,7 @@ bool TMainForm::SearchMenuItemByName(const QString &name)
 bool TMainForm::FormCreate(QSettings &registry)
 {
     m_registry = &registry;
-    TTlogin login(TDataModule1::CUSConnection1(), registry, m_dm->programFolder(), this);
+    TTlogin login(TDataModule1::CUSConnection1(), registry, m_dm->programFolder());
     if (login.exec() != QDialog::Accepted || login.leaveRequested())
         return false;
     setCaption();

@@ -111,7 +111,18 @@ void shoot(QWidget *w, const QString &name)
 {
     w->show();
     settle();
-    save(w->grab(), name);
+    QPixmap picture = w->grab();
+    // A dialog shaped by its mask (the login) shows only its shape; the rest is white.
+    if (!w->mask().isEmpty()) {
+        QPixmap shaped(picture.size());
+        shaped.fill(Qt::white);
+        QPainter p(&shaped);
+        p.setClipRegion(w->mask());
+        p.drawPixmap(0, 0, picture);
+        p.end();
+        picture = shaped;
+    }
+    save(picture, name);
 }
 
 void run(const QString &sql, const QVariantList &values = {})
