@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 ./.ci/install-deps
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DORLENTA_WERROR=ON >/dev/null
+./.ci/configure
 cmake --build build
 if [ -z "${ORLENTA_TEST_PG:-}" ]; then
   source .ci/pg-server.sh

@@ -127,13 +127,13 @@ int main(int argc, char **argv)
     try {
         fillHistories(db);
         session().company = QStringLiteral("總公司");
-        session().rights = RightsFlags{true, true, true, true, true, true};
+        const ModuleContext context{QStringLiteral("numinput"), QStringLiteral("B01"), {}, RightsFlags{true, true, true, true, true, true}, {}};
 
         QVariantList listValues;
         const QString listSql = memberrules::listSql(QString(), listValues, session().company);
         const double rawOpen = rawQuery(db, listSql, listValues);
         std::unique_ptr<Tnuminput> w;
-        const double open = ms([&] { w = std::make_unique<Tnuminput>(); });
+        const double open = ms([&] { w = std::make_unique<Tnuminput>(nullptr, context); });
         line("open the window", open, rawOpen, 1000);
 
         const QString no = QStringLiteral("M000500");

@@ -8,7 +8,7 @@ namespace orl {
 
 void registerChargesModules()
 {
-    modules().add(QStringLiteral("service_base"), [](QWidget *parent) { return new Tservice_base(parent); });
+    modules().add(QStringLiteral("service_base"), [](QWidget *parent, const ModuleContext &context) { return new Tservice_base(parent, context); });
 }
 
 } // namespace orl

@@ -1,6 +1,10 @@
 #include "tservice_base.h"
 
+#include "chargerules.h"
+
 #include "framework/dialogs.h"
+#include "framework/formkit.h"
+#include "framework/reporting.h"
 
 #include "core/datamodule.h"
 #include "core/sqldialect.h"
@@ -19,8 +23,8 @@ const int kGridLeft = 22;
 
 } // namespace
 
-Tservice_base::Tservice_base(QWidget *parent)
-    : Tbase(parent)
+Tservice_base::Tservice_base(QWidget *parent, const ModuleContext &context)
+    : Tbase(parent, context)
 {
     setWindowName(QStringLiteral("service_base"));
     setWindowTitle(QStringLiteral("收費項目"));
@@ -78,17 +82,13 @@ void Tservice_base::openRows(const QString &search)
     // In their position order, so that the numbers a save writes stay as the operator sees them.
     sql += QStringLiteral(" order by %1, rid")
                .arg(numericOrder(dialectOf(serlistQuery->database()), QStringLiteral("sn")));
-    try {
-        serlistQuery->open(sql, values);
-    } catch (const DbError &e) {
-        dialogs().message(this, QString(), e.message(), MsgIcon::Error);
-    }
+    openReporting(this, *serlistQuery, sql, values);
 }
 
 void Tservice_base::loadCategories()
 {
     m_categories.clear();
-    try {
+    reportFailures(this, [&] {
         QSqlQuery q =
             exec(serlistQuery->database(),
                  QStringLiteral("select distinct item_cat from service_list where comp = ? order by item_cat"),
@@ -96,29 +96,13 @@ void Tservice_base::loadCategories()
         while (q.next())
             if (const QString cat = q.value(0).toString(); !cat.isEmpty())
                 m_categories << cat;
-    } catch (const DbError &e) {
-        dialogs().message(this, QString(), e.message(), MsgIcon::Error);
-    }
+    });
     TfrmColorDBGrid1->setPickList(0, m_categories);
-}
-
-QString Tservice_base::positionNumber(int count)
-{
-    return count < 10 ? QStringLiteral("0%1").arg(count) : QString::number(count);
 }
 
 bool Tservice_base::applyChanges()
 {
-    try {
-        serlistQuery->applyUpdates();
-    } catch (const DbError &e) {
-        dialogs().message(this, QString(), e.message(), MsgIcon::Error);
-        return false;
-    } catch (const FieldError &e) {
-        dialogs().message(this, QStringLiteral("資料錯誤"), e.message(), MsgIcon::Error);
-        return false;
-    }
-    return true;
+    return reportFailures(this, [&] { serlistQuery->applyUpdates(); });
 }
 
 void Tservice_base::toolbarsbinsertClick()
@@ -132,32 +116,9 @@ void Tservice_base::toolbarsbinsertClick()
 
 void Tservice_base::toolbarsbpostClick()
 {
-    Dataset &ds = *serlistQuery;
     TfrmColorDBGrid1->commitEdit();
-    try {
-        ds.post();
-    } catch (const FieldError &e) {
-        dialogs().message(this, QStringLiteral("資料錯誤"), e.message(), MsgIcon::Error);
+    if (!reportFailures(this, [&] { prepareChargeItems(*serlistQuery); }))
         return;
-    }
-    // Rows without a category or an item are not kept.
-    const int cat = ds.fieldIndex(QStringLiteral("item_cat"));
-    const int name = ds.fieldIndex(QStringLiteral("item_name"));
-    for (int r = 0; r < ds.recordCount();) {
-        if (ds.valueAt(r, cat).toString().trimmed().isEmpty() || ds.valueAt(r, name).toString().trimmed().isEmpty()) {
-            ds.moveTo(r);
-            ds.deleteRecord();
-        } else {
-            ++r;
-        }
-    }
-    const QVariant keep = ds.recNo();
-    const int sn = ds.fieldIndex(QStringLiteral("sn"));
-    for (int r = 0; r < ds.recordCount(); ++r)
-        if (ds.valueAt(r, sn).toString() != positionNumber(r + 1))
-            ds.setStoredValue(ds.storageRowAt(r), sn, positionNumber(r + 1));
-    if (keep.toInt() >= 0)
-        ds.moveTo(keep.toInt());
     if (applyChanges())
         loadCategories();
     CheckBtnState();

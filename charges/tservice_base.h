@@ -11,7 +11,7 @@ class Tservice_base : public Tbase
 {
     Q_OBJECT
 public:
-    explicit Tservice_base(QWidget *parent = nullptr);
+    explicit Tservice_base(QWidget *parent = nullptr, const ModuleContext &context = {});
 
     Dataset *serlistQuery;
     TfrmColorDBGrid *TfrmColorDBGrid1;
@@ -30,8 +30,6 @@ public:
 
     // The company's categories, as offered in the first column.
     QStringList categories() const { return m_categories; }
-    // "01" … "09", then the plain number.
-    static QString positionNumber(int count);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

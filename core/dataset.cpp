@@ -10,16 +10,8 @@
 
 namespace orl {
 
-FieldError::FieldError(const QString &message)
-    : std::runtime_error(message.toStdString())
-    , m_message(message)
-{
-}
-
 RowChangedError::RowChangedError(const QString &record)
-    : DbError(QSqlError(QString(), QStringLiteral("%1: 資料已被其他使用者修改, 請重新讀取").arg(record),
-                        QSqlError::TransactionError),
-              QString())
+    : UserError(QStringLiteral("%1: 資料已被其他使用者修改, 請重新讀取").arg(record))
     , m_record(record)
 {
 }

@@ -2,6 +2,7 @@
 
 #include "schema.h"
 #include "sqldialect.h"
+#include "usererror.h"
 
 #include <QHash>
 #include <QObject>
@@ -16,19 +17,15 @@
 namespace orl {
 
 // A value the dataset refuses: too long for its column, or not a number where one is needed.
-class FieldError : public std::runtime_error
+class FieldError : public UserError
 {
 public:
-    explicit FieldError(const QString &message);
-    QString message() const { return m_message; }
-
-private:
-    QString m_message;
+    using UserError::UserError;
 };
 
 // A row to be written no longer holds what the dataset read: another operator changed or removed
 // it meanwhile. Nothing was written; the cached changes are kept.
-class RowChangedError : public DbError
+class RowChangedError : public UserError
 {
 public:
     // record: how the operator knows the row, e.g. "會員 A001 王小明".
@@ -121,8 +118,9 @@ public:
     void applyUpdates() { applyUpdates({this}); }
 
     // Writes the cached changes of several datasets (a header and its lines) in one transaction.
-    // On failure nothing is written, the changes stay cached and DbError is thrown (RowChangedError
-    // when a changed or deleted row was changed or removed by someone else since it was read).
+    // On failure nothing is written, the changes stay cached and DbError is thrown, or
+    // RowChangedError when a changed or deleted row was changed or removed by someone else since
+    // it was read.
     static void applyUpdates(const std::vector<Dataset *> &sets);
 
     struct ApplyHooks {

@@ -6,12 +6,6 @@
 
 namespace orl {
 
-NumberingError::NumberingError(const QString &message)
-    : std::runtime_error(message.toStdString())
-    , m_message(message)
-{
-}
-
 const NumberingRule &numberingRule(DocumentKind kind)
 {
     using Y = NumberingRule::Year;
@@ -87,11 +81,19 @@ bool numberTaken(const QSqlDatabase &db, const NumberingRule &rule, const QStrin
 }
 
 bool applyNumbered(const NumberingRule &rule, const QString &company, Dataset &header,
-                   const std::vector<Dataset *> &lines)
+                   const std::vector<Dataset *> &lines, const NumberedSave &how)
 {
     const QSqlDatabase db = header.database();
     const int numberField = header.fieldIndex(rule.numberColumn);
     const int dateField = header.fieldIndex(rule.dateColumn);
+    auto followLines = [&](const QString &old, const QString &fresh) {
+        for (Dataset *line : lines) {
+            const int f = line->fieldIndex(rule.numberColumn);
+            for (int r = 0; f >= 0 && r < line->storageRowCount(); ++r)
+                if (line->rowStatus(r) == Dataset::RowStatus::Inserted && line->storedValue(r, f).toString() == old)
+                    line->setStoredValue(r, f, fresh);
+        }
+    };
     bool renumbered = false;
     auto renumberTaken = [&]() {
         bool changed = false;
@@ -103,13 +105,10 @@ bool applyNumbered(const NumberingRule &rule, const QString &company, Dataset &h
                 continue;
             const QString fresh = calnonum(db, rule, company, header.storedValue(r, dateField).toString());
             header.setStoredValue(r, numberField, fresh);
-            for (Dataset *line : lines) {
-                const int f = line->fieldIndex(rule.numberColumn);
-                for (int lr = 0; f >= 0 && lr < line->storageRowCount(); ++lr)
-                    if (line->rowStatus(lr) == Dataset::RowStatus::Inserted &&
-                        line->storedValue(lr, f).toString() == old)
-                        line->setStoredValue(lr, f, fresh);
-            }
+            if (how.follow)
+                how.follow(old, fresh);
+            else
+                followLines(old, fresh);
             changed = renumbered = true;
         }
         return changed;
@@ -117,7 +116,11 @@ bool applyNumbered(const NumberingRule &rule, const QString &company, Dataset &h
     std::vector<Dataset *> sets{&header};
     sets.insert(sets.end(), lines.begin(), lines.end());
     Dataset::ApplyHooks hooks;
-    hooks.beforeWrite = [&] { renumberTaken(); };
+    hooks.beforeWrite = [&] {
+        if (how.beforeWrite)
+            how.beforeWrite();
+        renumberTaken();
+    };
     hooks.onUniqueClash = [&](const DbError &) { return renumberTaken(); };
     Dataset::applyUpdates(sets, hooks);
     return renumbered;

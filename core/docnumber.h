@@ -28,14 +28,10 @@ enum class DocumentKind { Purchase, StockAdjustment, Prepayment, Enrolment, Char
 const NumberingRule &numberingRule(DocumentKind kind);
 
 // A number that can't be given: a date that isn't "yyyy/mm/dd", or a day whose 99 numbers are used.
-class NumberingError : public std::runtime_error
+class NumberingError : public UserError
 {
 public:
-    explicit NumberingError(const QString &message);
-    QString message() const { return m_message; }
-
-private:
-    QString m_message;
+    using UserError::UserError;
 };
 
 // Kind letter + year + month + day of a "yyyy/mm/dd" date. Throws NumberingError.
@@ -48,12 +44,23 @@ QString calnonum(const QSqlDatabase &db, const NumberingRule &rule, const QStrin
 // True when the company already has a document with this number.
 bool numberTaken(const QSqlDatabase &db, const NumberingRule &rule, const QString &company, const QString &number);
 
+// What a numbered save does beyond writing the rows.
+struct NumberedSave {
+    // Carries the rows that depend on a renumbered header (lines, bills, receipts) from its old number
+    // to the new one. Unset: the new rows of the lines whose number column held the old number follow.
+    std::function<void(const QString &oldNo, const QString &newNo)> follow;
+    // Checks made inside the transaction before anything is written, and again before a retry; a
+    // throw writes nothing.
+    std::function<void()> beforeWrite;
+};
+
 // Saves a document (header first, then its lines) in one transaction. A new header whose number is
 // taken by the time it is written, by the check or by the unique key, gets the next number of its day,
-// in the header and in every line that carried the old number, and the save goes on. Returns true when
-// it renumbered; the caller tells the operator when the rule asks for it. Throws DbError, NumberingError.
+// and its dependent rows follow it; the save goes on. Returns true when it renumbered; the caller
+// tells the operator when the rule asks for it. Throws DbError, NumberingError and whatever
+// beforeWrite throws.
 bool applyNumbered(const NumberingRule &rule, const QString &company, Dataset &header,
-                   const std::vector<Dataset *> &lines);
+                   const std::vector<Dataset *> &lines, const NumberedSave &how = {});
 
 // The message a renumbered save shows in the modules that check at save.
 QString renumberedMessage();

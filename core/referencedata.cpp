@@ -7,6 +7,7 @@ namespace orl {
 const std::vector<ModuleEntry> &moduleEntries()
 {
     // "000" marks entries that are not programs with rights of their own.
+    // clang-format off
     static const std::vector<ModuleEntry> entries = {
         {"N14", "sysset", "A01", "公司設定"},
         {"N15", "Taccount", "A02", "使用者權限"},
@@ -47,6 +48,7 @@ const std::vector<ModuleEntry> &moduleEntries()
         {"N64", "finc_tranf", "X00", "拋轉傳票"},
         {"N68", "favor", "000", "我的最愛"},
     };
+    // clang-format on
     return entries;
 }
 

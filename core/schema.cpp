@@ -13,6 +13,7 @@ struct RawTable {
 
 // Column lists in stored order: "name type" where type is text(n), memo, int or float.
 // account.user_pas holds a salted password hash and is wider than the other text columns.
+// clang-format off
 const RawTable kMembershipTables[] = {
     {"company",
      "comp_name text(50), comp_title text(50), comp_tel text(50), comp_add text(50),"
@@ -183,6 +184,7 @@ const RawTable kZipcodeTables[] = {
      "ZIP text(255), CITY text(255), AREA text(255), ROAD text(255), NUM text(255), ECITY text(20),"
      "EAREA text(25), EROAD text(70)"},
 };
+// clang-format on
 
 struct KeySpec {
     const char *table;

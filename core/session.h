@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QColor>
 #include <QDate>
 #include <QSqlRecord>
 #include <QString>
@@ -34,18 +33,6 @@ public:
     static constexpr const char *kDateFormat = "yyyy/MM/dd";
     static QString dateText(const QDate &date) { return date.toString(QLatin1String(kDateFormat)); }
     static QString today() { return dateText(QDate::currentDate()); }
-
-    // Colours with which modules paint their title label and header panel.
-    QColor skyBlue1{166, 202, 240};
-    QColor skyBlue2{166, 202, 240};
-    QColor moneyGreen{192, 220, 192};
-
-    // Values the launcher sets for the module being opened.
-    QString windowName;
-    QString programCode;
-    QString documentKind;
-    QString documentToOpen;
-    RightsFlags rights;
 };
 
 inline Session &session()

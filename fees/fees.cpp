@@ -9,8 +9,10 @@ namespace orl {
 
 void registerFeesModules()
 {
-    modules().add(QStringLiteral("rent1_F"), [](QWidget *parent) { return new Trent1_F(parent); });
-    modules().add(QStringLiteral("acctlist2"), [](QWidget *parent) { return new Tacctlist2(parent); });
+    modules().add(QStringLiteral("rent1_F"),
+                  [](QWidget *parent, const ModuleContext &context) { return new Trent1_F(parent, context); });
+    modules().add(QStringLiteral("acctlist2"),
+                  [](QWidget *parent, const ModuleContext &context) { return new Tacctlist2(parent, context); });
 }
 
 } // namespace orl

@@ -1,8 +1,8 @@
 #pragma once
 
 #include "framework/dbwidgets.h"
+#include "framework/documentwindow.h"
 #include "framework/frmcolordbgrid.h"
-#include "framework/tbase.h"
 
 #include <QHash>
 #include <QSet>
@@ -16,14 +16,14 @@ class Tsbase;
 
 // Fee collection: a receipt names the paying member and the money received (cash, cheque, transfer,
 // allowance) and settles that member's open fee bills; deleting it opens the bills again.
-class Tacctlist2 : public Tbase
+class Tacctlist2 : public DocumentWindow
 {
     Q_OBJECT
 public:
-    explicit Tacctlist2(QWidget *parent = nullptr);
+    explicit Tacctlist2(QWidget *parent = nullptr, const ModuleContext &context = {});
 
-    Dataset *acctQuery;
-    Dataset *stockQuery;
+    Dataset *const acctQuery;
+    Dataset *const stockQuery;
 
     DBEdit *DBEdit1;      // 日期 acct_date
     DBEdit *DBEdit2;      // 單號 acct_no
@@ -51,27 +51,14 @@ public:
     DateMaskEdit *Edit3;  // 到
     QLabel *Label1;       // 未結帳款
     QLineEdit *Edit1;     // the open total
-    TfrmColorDBGrid *TfrmColorDBGrid1;
-    MonthCalendar *MonthCalendar1;
+    TfrmColorDBGrid *const TfrmColorDBGrid1;
+    MonthCalendar *const MonthCalendar1;
 
-    Dataset *mainDataset() const override { return acctQuery; }
-    std::vector<Dataset *> lineDatasets() const override { return {stockQuery}; }
     std::vector<ButtonRule> buttonRules() const override;
 
-    void FormCreate();
-    void toolbarsbinsertClick() override;
-    void toolbarsbpostClick() override;
-    void toolbarsbcancelClick() override;
-    void toolbarsbdeleteClick() override;
     void toolbarsbprintClick() override;
-    void toolbarsblockClick() override;
-    void toolbarsbunlockClick() override;
-    void toolbarEdit1KeyDown();
-    void toolbarSpeedButton10Click() override;
-    void toolbarsbexitClick() override;
-
-    bool DBEdit3Exit();  // 會員編號 typed
-    void amountChange(); // 本次結帳金額 follows the four amounts
+    bool DBEdit3Exit() { return partyTyped(DBEdit3->text().trimmed()); } // 會員編號 typed
+    void amountChange();                                                  // 本次結帳金額 follows the four amounts
     void Button1Click();
     void Button2Click();
     void Button3Click(); // 結帳
@@ -79,36 +66,40 @@ public:
     void Button5Click(); // 刪除明細
     void Button6Click();
     void Button7Click();
-    void Button8Click(); // receipt lookup
-    void Button9Click(); // member lookup
+    void Button8Click() { browseDocuments(); }
+    void Button9Click() { browseParties(); }
     // What a closed lookup handed back (the dialogs are modal; tests hand over a dialog they drove).
-    void receiptPicked(const Tsbase &lookup);
-    void memberPicked(const Tsbase &lookup);
+    void receiptPicked(const Tsbase &lookup) { documentPicked(lookup); }
+    void memberPicked(const Tsbase &lookup) { partyPicked(lookup); }
     void calendarPicked(const QString &field, const QString &date);
 
-    bool showReceipt(const QString &acctNo);
-    bool isNew() const { return mode() == QLatin1String("add"); }
+    bool showReceipt(const QString &acctNo) { return showDocument(acctNo); }
+    bool isNew() const { return isAdding(); }
     bool isSettled() const { return m_settled; }
     // What the receipt print hands to "acct2.fr3".
     ReportData receiptReportData(const QString &acctNo) const;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void setDefaults() override;
+    void newDocument() override;
+    QString saveRefusal() override;
+    void beforeSave() override;
+    bool saveDocument() override;
+    void deleteDocument() override;
+    void linesReloaded() override;
+    void updateControls() override;
+    bool canChangeParty() const override { return isAdding() && !m_settled; }
+    void partyChanged() override;
 
 private:
     void buildLayout();
-    void openReceipts();
-    void reloadBills();
-    void afterMove();
-    void updateControls();
     void updateTotal();
-    bool post();
     void renumber();
     Dataset::Filter keptLines();
-    void memberChanged();
 
     QString m_calendarTarget;
-    QString m_acceptedMember;
+    QString m_member; // whose bills are loaded
     QHash<qint64, qint64> m_loadedOpen; // rid -> open amount as loaded
     QSet<qint64> m_removed;             // lines taken out of this receipt
     bool m_loaded = false;

@@ -1,26 +1,24 @@
 #pragma once
 
 #include "framework/dbwidgets.h"
+#include "framework/documentwindow.h"
 #include "framework/frmcolordbgrid.h"
-#include "framework/tbase.h"
 
 class QPushButton;
 class QTabWidget;
 
 namespace orl {
 
-class Tsbase;
-
 // Membership agreements: who joined when, for how many periods, at which fees; each agreement
 // generates its fee bills (kind "會費"), which the fee collection settles.
-class Trent1_F : public Tbase
+class Trent1_F : public DocumentWindow
 {
     Q_OBJECT
 public:
-    explicit Trent1_F(QWidget *parent = nullptr);
+    explicit Trent1_F(QWidget *parent = nullptr, const ModuleContext &context = {});
 
-    Dataset *rentQuery;
-    Dataset *stockQuery;
+    Dataset *const rentQuery;
+    Dataset *const stockQuery;
 
     DBEdit *DBEdit1;               // 日期 rent_date
     DBEdit *DBEdit2;               // 單號 rent_no
@@ -50,27 +48,13 @@ public:
     QPushButton *Button6;          // 瀏覽 (agreements)
     QPushButton *Button7;          // 瀏覽 (members)
     QTabWidget *PageControl1;
-    TfrmColorDBGrid *TfrmColorDBGrid1;
-    MonthCalendar *MonthCalendar1;
+    TfrmColorDBGrid *const TfrmColorDBGrid1;
+    MonthCalendar *const MonthCalendar1;
 
-    Dataset *mainDataset() const override { return rentQuery; }
-    std::vector<Dataset *> lineDatasets() const override { return {stockQuery}; }
     std::vector<ButtonRule> buttonRules() const override;
 
-    void FormCreate();
-    void toolbarsbinsertClick() override;
-    void toolbarsbpostClick() override;
-    void toolbarsbcancelClick() override;
-    void toolbarsbdeleteClick() override;
-    void toolbarsblockClick() override;
-    void toolbarsbunlockClick() override;
-    void toolbarSpeedButton2Click() override;
-    void toolbarSpeedButton10Click() override;
-    void toolbarEdit1KeyDown();
-    void toolbarsbexitClick() override;
-
     // 會員編號 typed: fills the member's data, or refuses an unknown number. True when accepted.
-    bool DBEdit3Exit();
+    bool DBEdit3Exit() { return partyTyped(DBEdit3->text().trimmed()); }
     // 期數 or 每期各 set: the expiry date follows. False when refused.
     bool periodsChange();
     void startDateChange();
@@ -82,32 +66,33 @@ public:
     void Button5Click(); // 刪除 bill
     // The 帳款日期 ellipsis: the calendar for the current bill's due date.
     void billDateClick();
-    void Button6Click(); // agreement lookup
-    void Button7Click(); // member lookup
+    void Button6Click() { browseDocuments(); }
+    void Button7Click() { browseParties(); }
     // What a closed lookup handed back (the dialogs are modal; tests hand over a dialog they drove).
-    void agreementPicked(const Tsbase &lookup);
-    void memberPicked(const Tsbase &lookup);
+    void agreementPicked(const Tsbase &lookup) { documentPicked(lookup); }
+    void memberPicked(const Tsbase &lookup) { partyPicked(lookup); }
     void calendarPicked(const QString &field, const QString &date);
 
     // Moves to the agreement of this number; false when there is none.
-    bool showAgreement(const QString &rentNo);
-    bool isNew() const { return mode() == QLatin1String("add"); }
+    bool showAgreement(const QString &rentNo) { return showDocument(rentNo); }
+    bool isNew() const { return isAdding(); }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    void setDefaults() override;
+    void newDocument() override;
+    QString saveRefusal() override;
+    QString deleteRefusal() override;
+    bool saveDocument() override;
+    void deleteDocument() override;
+    void updateControls() override;
 
 private:
     void buildLayout();
-    void openAgreements();
-    void reloadBills();
-    void afterMove();
-    void updateEditable();
     void renumber();
     bool billChange(int row);
-    bool post();
 
     Dataset *m_calendarDataset = nullptr;
-    QString m_acceptedMember;
     bool m_inBillChange = false;
 };
 

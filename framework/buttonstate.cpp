@@ -93,6 +93,7 @@ ButtonStates evaluateButtons(const std::vector<ButtonRule> &rules, const ButtonC
         const bool stateOk = (r.states & stateBit(c.state)) || (r.keptInAddMode && c.addMode);
         out[size_t(r.button)] = stateOk && hasRight(r.right, c.rights) && !(r.notAtFirst && c.atFirst) &&
                                 !(r.notAtLast && c.atLast) && !(r.needsRecord && c.empty) &&
+                                !(r.notInAddMode && c.addMode) && (r.button != ToolButton::Print || c.canPrint) &&
                                 approvalAllows(r.approval, c);
     }
     return out;
@@ -109,11 +110,14 @@ ButtonContext buttonContext(const Dataset *ds, const RightsFlags &rights, bool a
         return c;
     }
     c.state = ds->state();
-    // Editing a line of a document counts as editing the document.
-    if (c.state == Dataset::State::Browse)
+    // Editing a line of a document, or changes waiting for save, count as editing the document.
+    if (c.state == Dataset::State::Browse) {
+        bool pending = ds->hasPendingUpdates();
         for (const Dataset *line : lines)
-            if (line && line->isEditing())
-                c.state = Dataset::State::Edit;
+            pending = pending || (line && (line->isEditing() || line->hasPendingUpdates()));
+        if (pending)
+            c.state = Dataset::State::Edit;
+    }
     c.empty = ds->isEmpty();
     c.atFirst = ds->bof();
     c.atLast = ds->eof();

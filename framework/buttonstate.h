@@ -31,6 +31,7 @@ struct ButtonRule {
     bool needsRecord = false;
     Approval approval = Approval::Any;
     bool keptInAddMode = false; // a new document being entered keeps the button whatever the state
+    bool notInAddMode = false;  // refused while a new document is being entered
 };
 
 // What the rule looks at.
@@ -42,6 +43,7 @@ struct ButtonContext {
     bool hasApproval = false;
     bool approved = false;
     bool addMode = false;
+    bool canPrint = true; // the window has something to print with
     RightsFlags rights;
 };
 
@@ -52,7 +54,8 @@ const std::vector<ButtonRule> &commonButtonRules();
 // The table with the row of one button replaced.
 std::vector<ButtonRule> replacingRule(std::vector<ButtonRule> rules, const ButtonRule &row);
 ButtonStates evaluateButtons(const std::vector<ButtonRule> &rules, const ButtonContext &context);
-// The context of a dataset: its state and position, approval from its rec_lock column.
+// The context of a dataset: its state and position, approval from its rec_lock column. Changes of
+// the dataset or its lines that are posted but not saved count as editing the document.
 ButtonContext buttonContext(const Dataset *dataset, const RightsFlags &rights, bool addMode,
                             const std::vector<Dataset *> &lines = {});
 

@@ -21,11 +21,9 @@ DatasetModel::DatasetModel(Dataset *dataset, QObject *parent)
 {
     connect(dataset, &Dataset::aboutToReset, this, [this] { beginResetModel(); });
     connect(dataset, &Dataset::rowsReset, this, [this] {
-        if (m_columns.empty()) {
-            for (const QString &f : m_dataset->fieldNames())
-                if (f.compare(QLatin1String(kRowIdColumn), Qt::CaseInsensitive) != 0)
-                    m_columns.push_back(plainColumn(f));
-        }
+        // Columns nobody chose follow the fields of the query the dataset holds now.
+        if (m_defaultColumns)
+            m_columns = fieldColumns();
         resolveFields();
         endResetModel();
     });
@@ -37,30 +35,39 @@ DatasetModel::DatasetModel(Dataset *dataset, QObject *parent)
         if (row >= 0 && row < rowCount() && columnCount() > 0)
             emit dataChanged(index(row, 0), index(row, columnCount() - 1));
     });
-    if (dataset->isOpen())
-        defaultColumns();
+    if (dataset->isOpen()) {
+        m_columns = fieldColumns();
+        resolveFields();
+    }
 }
 
-void DatasetModel::defaultColumns()
+std::vector<GridColumn> DatasetModel::fieldColumns() const
 {
     std::vector<GridColumn> cols;
     for (const QString &f : m_dataset->fieldNames())
         if (f.compare(QLatin1String(kRowIdColumn), Qt::CaseInsensitive) != 0)
             cols.push_back(plainColumn(f));
-    setColumns(std::move(cols));
+    return cols;
 }
 
 void DatasetModel::setColumns(std::vector<GridColumn> columns)
 {
+    m_defaultColumns = columns.empty();
+    if (m_defaultColumns)
+        columns = fieldColumns();
     const bool reset = columns.size() != m_columns.size();
     if (reset)
         beginResetModel();
     m_columns = std::move(columns);
     resolveFields();
-    if (reset)
+    if (reset) {
         endResetModel();
-    else if (!m_columns.empty())
+    } else if (!m_columns.empty()) {
+        // Same number of columns, other fields maybe: every cell may show something else.
         emit headerDataChanged(Qt::Horizontal, 0, columnCount() - 1);
+        if (rowCount() > 0)
+            emit dataChanged(index(0, 0), index(rowCount() - 1, columnCount() - 1));
+    }
 }
 
 void DatasetModel::resolveFields()

@@ -11,10 +11,10 @@ namespace orl {
 // One column of a grid: the field it shows, its title and how it is laid out.
 struct GridColumn {
     GridColumn() = default;
-    GridColumn(const QString &field, const QString &caption, int width = -1)
-        : field(field)
-        , caption(caption)
-        , width(width)
+    GridColumn(const QString &fieldName, const QString &title, int pixels = -1)
+        : field(fieldName)
+        , caption(title)
+        , width(pixels)
     {
     }
 
@@ -36,7 +36,8 @@ public:
     explicit DatasetModel(Dataset *dataset, QObject *parent = nullptr);
 
     Dataset *dataset() const { return m_dataset; }
-    // Without columns set, every field but the hidden rid is shown under its own name.
+    // Without columns set (or with none), every field of the current query but the hidden rid is
+    // shown under its own name.
     void setColumns(std::vector<GridColumn> columns);
     const std::vector<GridColumn> &columns() const { return m_columns; }
     GridColumn &column(int c) { return m_columns[size_t(c)]; }
@@ -53,13 +54,14 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation, int role = Qt::DisplayRole) const override;
 
 private:
-    void defaultColumns();
+    std::vector<GridColumn> fieldColumns() const;
     void resolveFields();
 
     QPointer<Dataset> m_dataset;
     std::vector<GridColumn> m_columns;
     std::vector<int> m_fields;
     bool m_readOnly = true;
+    bool m_defaultColumns = true;
 };
 
 } // namespace orl

@@ -1,4 +1,5 @@
 #include "moduleregistry.h"
+#include "shellservices.h"
 
 namespace orl {
 
@@ -23,10 +24,10 @@ bool ModuleRegistry::has(const QString &windowName) const
     return !windowName.isEmpty() && m_factories.count(windowName) > 0;
 }
 
-QWidget *ModuleRegistry::create(const QString &windowName, QWidget *parent) const
+QWidget *ModuleRegistry::create(const ModuleContext &context, QWidget *parent) const
 {
-    const auto it = m_factories.find(windowName);
-    return it == m_factories.end() ? nullptr : it->second(parent);
+    const auto it = m_factories.find(context.windowName);
+    return it == m_factories.end() ? nullptr : it->second(parent, context);
 }
 
 QStringList ModuleRegistry::names() const
@@ -37,42 +38,10 @@ QStringList ModuleRegistry::names() const
     return out;
 }
 
-namespace {
-
-FavouriteHandler s_favourite;
-PhrasePicker s_phrase;
-AddressPicker s_address;
-
-} // namespace
-
-void setFavouriteHandler(FavouriteHandler handler)
+ShellServices &shellServices()
 {
-    s_favourite = std::move(handler);
-}
-
-const FavouriteHandler &favouriteHandler()
-{
-    return s_favourite;
-}
-
-void setPhrasePicker(PhrasePicker picker)
-{
-    s_phrase = std::move(picker);
-}
-
-const PhrasePicker &phrasePicker()
-{
-    return s_phrase;
-}
-
-void setAddressPicker(AddressPicker picker)
-{
-    s_address = std::move(picker);
-}
-
-const AddressPicker &addressPicker()
-{
-    return s_address;
+    static ShellServices services;
+    return services;
 }
 
 } // namespace orl

@@ -1,10 +1,11 @@
 #pragma once
 
+#include "modulecontext.h"
+
 #include <QString>
 #include <QStringList>
 #include <functional>
 #include <map>
-#include <optional>
 
 class QWidget;
 
@@ -17,15 +18,15 @@ class ModuleRegistry
 {
 public:
     // Creates the module window with the given parent (the main window's frame for child
-    // windows, nullptr for windows of their own such as the clock).
-    using Factory = std::function<QWidget *(QWidget *parent)>;
+    // windows, nullptr for windows of their own such as the clock) and what the launcher hands it.
+    using Factory = std::function<QWidget *(QWidget *parent, const ModuleContext &context)>;
 
     static ModuleRegistry &instance();
 
     void add(const QString &windowName, Factory factory);
     void remove(const QString &windowName);
     bool has(const QString &windowName) const;
-    QWidget *create(const QString &windowName, QWidget *parent) const;
+    QWidget *create(const ModuleContext &context, QWidget *parent) const;
     QStringList names() const;
 
 private:
@@ -36,25 +37,5 @@ inline ModuleRegistry &modules()
 {
     return ModuleRegistry::instance();
 }
-
-// What the main window offers module windows: adding a module to the favourites, and the
-// common-phrase picker of data-bound boxes. Unset until the main window provides them.
-using FavouriteHandler = std::function<void(const QString &windowName)>;
-void setFavouriteHandler(FavouriteHandler handler);
-const FavouriteHandler &favouriteHandler();
-
-using PhrasePicker = std::function<std::optional<QString>(QWidget *parent)>;
-void setPhrasePicker(PhrasePicker picker);
-const PhrasePicker &phrasePicker();
-
-// The address wizard, offered to every window with an address button. It returns the composed
-// address and its postal code; the address is empty when the operator left without "確定".
-struct AddressPick {
-    QString address;
-    QString zip;
-};
-using AddressPicker = std::function<AddressPick(QWidget *parent)>;
-void setAddressPicker(AddressPicker picker);
-const AddressPicker &addressPicker();
 
 } // namespace orl

@@ -2,6 +2,8 @@
 
 #include "dbwidgets.h"
 #include "dialogs.h"
+#include "formkit.h"
+#include "shellservices.h"
 #include "moduleregistry.h"
 #include "uifonts.h"
 
@@ -15,13 +17,13 @@
 #include <QMdiSubWindow>
 #include <QToolButton>
 #include <QVBoxLayout>
+#include <utility>
 
 namespace orl {
 
-Tbase::Tbase(QWidget *parent)
+Tbase::Tbase(QWidget *parent, const ModuleContext &context)
     : QWidget(parent)
-    , m_rights(session().rights)
-    , m_windowName(session().windowName)
+    , m_context(context)
 {
     setAttribute(Qt::WA_DeleteOnClose);
     setAutoFillBackground(true);
@@ -45,7 +47,7 @@ Tbase::Tbase(QWidget *parent)
     title->setContentsMargins(10, 2, 10, 2);
     QPalette tp = title->palette();
     tp.setColor(QPalette::WindowText, QColor(139, 13, 13));
-    tp.setColor(QPalette::Window, session().skyBlue1);
+    tp.setColor(QPalette::Window, moduleColours().skyBlue1);
     title->setPalette(tp);
     head->addWidget(title);
     head->addStretch(1);
@@ -72,8 +74,13 @@ Tbase::Tbase(QWidget *parent)
 
 void Tbase::setWindowName(const QString &name)
 {
-    m_windowName = name;
+    m_context.windowName = name;
     setObjectName(name);
+}
+
+QString Tbase::takeDocumentToOpen()
+{
+    return std::exchange(m_context.documentToOpen, QString());
 }
 
 void Tbase::FormCreate()
@@ -86,7 +93,7 @@ void Tbase::FormCreate()
         connect(e, &DBEdit::doubleClicked, this, &Tbase::dbeditclick, Qt::UniqueConnection);
     for (DBMemo *m : findChildren<DBMemo *>())
         connect(m, &DBMemo::doubleClicked, this, &Tbase::dbeditclick, Qt::UniqueConnection);
-    toolbar->favor->setVisible(bool(favouriteHandler()));
+    toolbar->favor->setVisible(bool(shellServices().addFavourite));
     installKeyPreview(this);
 }
 
@@ -225,10 +232,31 @@ void Tbase::FormDblClick()
         frame->showMaximized();
 }
 
+ButtonContext Tbase::buttonContext() const
+{
+    return orl::buttonContext(mainDataset(), rights(), isAdding(), lineDatasets());
+}
+
 ButtonStates Tbase::buttonStates() const
 {
-    return evaluateButtons(buttonRules(),
-                           buttonContext(mainDataset(), m_rights, m_mode == QLatin1String("add"), lineDatasets()));
+    return evaluateButtons(buttonRules(), buttonContext());
+}
+
+bool Tbase::hasUnsavedChanges() const
+{
+    const Dataset *main = mainDataset();
+    if (main && (main->isEditing() || main->hasPendingUpdates()))
+        return true;
+    for (const Dataset *line : lineDatasets())
+        if (line && (line->isEditing() || line->hasPendingUpdates()))
+            return true;
+    return false;
+}
+
+bool Tbase::confirmLeaving()
+{
+    return !hasUnsavedChanges() ||
+           dialogs().question(this, QStringLiteral("離開確認"), QStringLiteral("確定要離開嗎?"), MsgIcon::Warning);
 }
 
 void Tbase::CheckBtnState()
@@ -257,11 +285,8 @@ void Tbase::toolbarsbnextClick()
 
 void Tbase::toolbarsbexitClick()
 {
-    const Dataset *ds = mainDataset();
-    if (ds && ds->isEditing() &&
-        !dialogs().question(this, QStringLiteral("離開確認"), QStringLiteral("確定要離開嗎?"), MsgIcon::Warning))
-        return;
-    closeWindow();
+    if (confirmLeaving())
+        closeWindow();
 }
 
 void Tbase::closeWindow()
@@ -293,13 +318,13 @@ void Tbase::toolbarSpeedButton1Click()
 
 void Tbase::toolbarfavorClick()
 {
-    if (const FavouriteHandler &add = favouriteHandler())
-        add(m_windowName);
+    if (const auto &add = shellServices().addFavourite)
+        add(windowName());
 }
 
 void Tbase::dbeditclick(QWidget *box)
 {
-    const PhrasePicker &pick = phrasePicker();
+    const auto &pick = shellServices().pickPhrase;
     if (!pick)
         return;
     const std::optional<QString> phrase = pick(this);

@@ -3,7 +3,7 @@
 #include "buttonstate.h"
 #include "tttoolbar.h"
 
-#include "core/session.h"
+#include "modulecontext.h"
 
 #include <QWidget>
 
@@ -20,27 +20,41 @@ class Tbase : public QWidget
 {
     Q_OBJECT
 public:
-    explicit Tbase(QWidget *parent = nullptr);
+    explicit Tbase(QWidget *parent = nullptr, const ModuleContext &context = {});
 
     Tttoolbar *toolbar;
     QLabel *title;
     // Where the module lays out its controls, below the title.
     QWidget *body;
 
-    // The rights of the module, copied from the session when the window was created.
-    const RightsFlags &rights() const { return m_rights; }
-    QString windowName() const { return m_windowName; }
+    // What the launcher handed the window; the rights are its copy for the window's life.
+    const ModuleContext &context() const { return m_context; }
+    const RightsFlags &rights() const { return m_context.rights; }
+    QString windowName() const { return m_context.windowName; }
     // The window name is also the object name the launcher finds open windows by.
     void setWindowName(const QString &name);
-    // Document modules: "add" while a new document is entered, "save" once saved.
-    QString mode() const { return m_mode; }
-    void setMode(const QString &mode) { m_mode = mode; }
+    // The document an open-document button asked for, handed out once.
+    QString takeDocumentToOpen();
+
+    // Document modules: a new document is being entered, or one was just saved.
+    enum class Mode { Browse, Adding, Saved };
+    Mode mode() const { return m_mode; }
+    void setMode(Mode mode) { m_mode = mode; }
+    bool isAdding() const { return m_mode == Mode::Adding; }
 
     virtual Dataset *mainDataset() const { return nullptr; }
     virtual std::vector<Dataset *> lineDatasets() const { return {}; }
     virtual std::vector<ButtonRule> buttonRules() const { return commonButtonRules(); }
+    // What the button rules look at; by default the main dataset with its lines.
+    virtual ButtonContext buttonContext() const;
     ButtonStates buttonStates() const;
-    void CheckBtnState();
+    // Sets the toolbar from the rules; windows extend it for controls of their own.
+    virtual void CheckBtnState();
+    // The main dataset or its lines are being edited or hold changes not yet saved.
+    bool hasUnsavedChanges() const;
+    // Before the shown record is left (moving, searching, closing): true when nothing is unsaved
+    // or the operator agrees to drop it.
+    bool confirmLeaving();
 
     // Base set-up, called by the module once its controls exist.
     void FormCreate();
@@ -75,9 +89,8 @@ protected:
     void moveFocus(bool forward);
 
 private:
-    RightsFlags m_rights;
-    QString m_windowName;
-    QString m_mode;
+    ModuleContext m_context;
+    Mode m_mode = Mode::Browse;
 };
 
 } // namespace orl

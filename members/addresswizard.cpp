@@ -1,7 +1,7 @@
 #include "addresswizard.h"
 
 #include "core/sqldialect.h"
-#include "framework/moduleregistry.h"
+#include "framework/shellservices.h"
 #include "taddr1.h"
 
 #include <QSqlQuery>
@@ -207,11 +207,11 @@ void AddressWizard::backspace()
 
 void registerAddressWizard()
 {
-    setAddressPicker([](QWidget *parent) {
+    shellServices().pickAddress = [](QWidget *parent) {
         Taddr1 dialog(parent);
         dialog.exec();
         return AddressPick{dialog.chosenAddress(), dialog.chosenZip()};
-    });
+    };
 }
 
 } // namespace orl

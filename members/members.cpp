@@ -5,16 +5,11 @@
 
 #include "framework/lookups.h"
 #include "framework/moduleregistry.h"
+#include "framework/shellservices.h"
 
 namespace orl {
 
 namespace {
-
-MembersShell &shell()
-{
-    static MembersShell s;
-    return s;
-}
 
 // The member lookup: the row current when it closes, or nothing when it holds no row.
 std::optional<PickedMember> lookUpMember(QWidget *parent)
@@ -34,53 +29,14 @@ void printLabels(QWidget *parent)
     dialog.exec();
 }
 
-MemberLookup &lookup()
-{
-    static MemberLookup l = lookUpMember;
-    return l;
-}
-
-LabelDialog &labels()
-{
-    static LabelDialog d = printLabels;
-    return d;
-}
-
 } // namespace
 
 void registerMembersModules()
 {
-    modules().add(QStringLiteral("numinput"), [](QWidget *parent) { return new Tnuminput(parent); });
-}
-
-void setMembersShell(MembersShell s)
-{
-    shell() = std::move(s);
-}
-
-const MembersShell &membersShell()
-{
-    return shell();
-}
-
-const MemberLookup &memberLookup()
-{
-    return lookup();
-}
-
-void setMemberLookup(MemberLookup l)
-{
-    lookup() = l ? std::move(l) : MemberLookup(lookUpMember);
-}
-
-const LabelDialog &memberLabelDialog()
-{
-    return labels();
-}
-
-void setMemberLabelDialog(LabelDialog d)
-{
-    labels() = d ? std::move(d) : LabelDialog(printLabels);
+    modules().add(QStringLiteral("numinput"),
+                  [](QWidget *parent, const ModuleContext &context) { return new Tnuminput(parent, context); });
+    shellServices().pickMember = lookUpMember;
+    shellServices().memberLabels = printLabels;
 }
 
 } // namespace orl

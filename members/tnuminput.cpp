@@ -4,7 +4,9 @@
 #include "members.h"
 
 #include "framework/dialogs.h"
+#include "framework/reporting.h"
 #include "framework/moduleregistry.h"
+#include "framework/shellservices.h"
 #include "framework/uifonts.h"
 
 #include "core/datamodule.h"
@@ -36,7 +38,7 @@ QString company()
     return session().company;
 }
 
-QPushButton *smallButton(const QString &caption, QWidget *parent, const QString &accessible = QString())
+QPushButton *memberButton(const QString &caption, QWidget *parent, const QString &accessible = QString())
 {
     auto *b = new QPushButton(caption, parent);
     b->setAccessibleName(accessible.isEmpty() ? caption : accessible);
@@ -44,49 +46,10 @@ QPushButton *smallButton(const QString &caption, QWidget *parent, const QString 
     return b;
 }
 
-QStringList catlogNames(const QString &type)
-{
-    QStringList names;
-    try {
-        const QSqlDatabase db = TDataModule1::CUSConnection1();
-        QSqlQuery q =
-            exec(db,
-                 QStringLiteral("select cat_name from catlog where cat_type = ? and comp = ? order by %1, rid")
-                     .arg(numericOrder(dialectOf(db), QStringLiteral("sn"))),
-                 {type, company()});
-        while (q.next())
-            names << q.value(0).toString();
-    } catch (const DbError &) {
-        // An unreadable list leaves the combo empty; the operator may still type a value.
-    }
-    return names;
-}
-
 } // namespace
 
-CatlogComboBox::CatlogComboBox(const QString &catType, QWidget *parent)
-    : DBComboBox(parent)
-    , m_type(catType)
-{
-}
-
-void CatlogComboBox::refill()
-{
-    const QString typed = currentText();
-    const QSignalBlocker block(this);
-    clear();
-    addItems(catlogNames(m_type));
-    setEditText(typed);
-}
-
-void CatlogComboBox::showPopup()
-{
-    refill();
-    DBComboBox::showPopup();
-}
-
-Tnuminput::Tnuminput(QWidget *parent)
-    : Tbase(parent)
+Tnuminput::Tnuminput(QWidget *parent, const ModuleContext &context)
+    : Tbase(parent, context)
 {
     setWindowName(QStringLiteral("numinput"));
     setWindowTitle(QStringLiteral("會員資料管理"));
@@ -106,8 +69,8 @@ Tnuminput::Tnuminput(QWidget *parent)
     TfrmColorDBGrid1 = new TfrmColorDBGrid(body);
     TfrmColorDBGrid1->setObjectName(QStringLiteral("TfrmColorDBGrid1"));
     TfrmColorDBGrid1->setAccessibleName(QStringLiteral("會員列表"));
-    importButton = smallButton(QStringLiteral("匯入 EXCEL"), body);
-    exportButton = smallButton(QStringLiteral("匯出 EXCEL"), body);
+    importButton = memberButton(QStringLiteral("匯入 EXCEL"), body);
+    exportButton = memberButton(QStringLiteral("匯出 EXCEL"), body);
 
     PageControl1 = new QTabWidget(body);
     PageControl1->setFont(uiFont(10));
@@ -119,9 +82,9 @@ Tnuminput::Tnuminput(QWidget *parent)
     QWidget *his =
         buildPeriodPage(QStringLiteral("電訪紀錄"), hisFrom, hisTo, hisQueryButton, hisGrid, QStringLiteral("電訪"));
     auto *hisBar = qobject_cast<QHBoxLayout *>(his->layout()->itemAt(0)->layout());
-    hisAddButton = smallButton(QStringLiteral("新增"), his, QStringLiteral("新增電訪"));
-    hisDeleteButton = smallButton(QStringLiteral("刪除"), his, QStringLiteral("刪除電訪"));
-    hisDateButton = smallButton(QStringLiteral("電訪日期…"), his, QStringLiteral("電訪日期日曆"));
+    hisAddButton = memberButton(QStringLiteral("新增"), his, QStringLiteral("新增電訪"));
+    hisDeleteButton = memberButton(QStringLiteral("刪除"), his, QStringLiteral("刪除電訪"));
+    hisDateButton = memberButton(QStringLiteral("電訪日期…"), his, QStringLiteral("電訪日期日曆"));
     hisBar->insertWidget(hisBar->count() - 1, hisAddButton);
     hisBar->insertWidget(hisBar->count() - 1, hisDeleteButton);
     hisBar->insertWidget(hisBar->count() - 1, hisDateButton);
@@ -132,7 +95,7 @@ Tnuminput::Tnuminput(QWidget *parent)
         auto *v = new QVBoxLayout(page);
         if (query) {
             auto *bar = new QHBoxLayout;
-            *query = smallButton(QStringLiteral("查詢"), page, name + QStringLiteral("查詢"));
+            *query = memberButton(QStringLiteral("查詢"), page, name + QStringLiteral("查詢"));
             bar->addWidget(*query);
             bar->addStretch();
             v->addLayout(bar);
@@ -147,7 +110,7 @@ Tnuminput::Tnuminput(QWidget *parent)
     QWidget *ser = buildPeriodPage(QStringLiteral("服務及課程紀錄"), serFrom, serTo, serQueryButton, serviceGrid,
                                    QStringLiteral("服務"));
     auto *serBar = qobject_cast<QHBoxLayout *>(ser->layout()->itemAt(0)->layout());
-    openDocButton = smallButton(QStringLiteral("調閱單據"), ser);
+    openDocButton = memberButton(QStringLiteral("調閱單據"), ser);
     serBar->insertWidget(serBar->count() - 1, openDocButton);
     PageControl1->addTab(ser, QStringLiteral("服務及課程紀錄"));
     PageControl1->addTab(
@@ -164,9 +127,9 @@ Tnuminput::Tnuminput(QWidget *parent)
     importFile = new QLineEdit(importPanel);
     importFile->setAccessibleName(QStringLiteral("匯入檔案"));
     importFile->setMinimumWidth(300);
-    importChoose = smallButton(QStringLiteral("..."), importPanel, QStringLiteral("選擇活頁簿"));
-    importRun = smallButton(QStringLiteral("轉入"), importPanel);
-    importClose = smallButton(QStringLiteral("關閉"), importPanel);
+    importChoose = memberButton(QStringLiteral("..."), importPanel, QStringLiteral("選擇活頁簿"));
+    importRun = memberButton(QStringLiteral("轉入"), importPanel);
+    importClose = memberButton(QStringLiteral("關閉"), importPanel);
     ip->addWidget(importFile);
     ip->addWidget(importChoose);
     ip->addWidget(importRun);
@@ -226,7 +189,7 @@ void Tnuminput::buildBasicPage(QWidget *page)
     cus_no = edit(QStringLiteral("cus_no"));
     cus_date = edit(QStringLiteral("cus_date"));
     cus_date->setReadOnly(true);
-    dateButton = smallButton(QStringLiteral("日曆"), page, QStringLiteral("建檔日日曆"));
+    dateButton = memberButton(QStringLiteral("日曆"), page, QStringLiteral("建檔日日曆"));
     cus_type = catlog(QStringLiteral("cus_type"), QStringLiteral("CC"));
     place(0, 0, QStringLiteral("會員編號"), cus_no);
     place(0, 1, QStringLiteral("建檔日"), cus_date, {dateButton});
@@ -241,7 +204,7 @@ void Tnuminput::buildBasicPage(QWidget *page)
 
     cus_birth = new DBDateEdit;
     cus_birth->setDataSource(ADOQuery1, QStringLiteral("cus_birth"));
-    birthButton = smallButton(QStringLiteral("日曆"), page, QStringLiteral("生日日曆"));
+    birthButton = memberButton(QStringLiteral("日曆"), page, QStringLiteral("生日日曆"));
     cus_id = edit(QStringLiteral("cus_id"));
     cus_blod = combo(QStringLiteral("cus_blod"),
                      {QStringLiteral("B"), QStringLiteral("A"), QStringLiteral("O"), QStringLiteral("AB")});
@@ -274,9 +237,9 @@ void Tnuminput::buildBasicPage(QWidget *page)
     cus_zip->setAccessibleName(QStringLiteral("郵遞區號"));
     cus_zip->setFixedWidth(60);
     cus_add = edit(QStringLiteral("cus_add"));
-    addButton = smallButton(QStringLiteral("地址"), page, QStringLiteral("連絡地址精靈"));
+    addButton = memberButton(QStringLiteral("地址"), page, QStringLiteral("連絡地址精靈"));
     cus_add1 = edit(QStringLiteral("cus_add1"));
-    add1Button = smallButton(QStringLiteral("地址"), page, QStringLiteral("戶籍地址精靈"));
+    add1Button = memberButton(QStringLiteral("地址"), page, QStringLiteral("戶籍地址精靈"));
     auto *zipAndAdd = new QWidget;
     auto *za = new QHBoxLayout(zipAndAdd);
     za->setContentsMargins(0, 0, 0, 0);
@@ -287,13 +250,13 @@ void Tnuminput::buildBasicPage(QWidget *page)
     place(7, 0, QStringLiteral("戶籍地址"), cus_add1, {add1Button}, 2);
 
     cus_mail = edit(QStringLiteral("cus_mail"));
-    mailButton = smallButton(QStringLiteral("寄信"), page, QStringLiteral("寄送電子郵件"));
+    mailButton = memberButton(QStringLiteral("寄信"), page, QStringLiteral("寄送電子郵件"));
     cus_up = edit(QStringLiteral("cus_up"));
     cus_up->setReadOnly(true);
     cus_upname = edit(QStringLiteral("cus_upname"));
     cus_upname->setReadOnly(true);
     cus_upname->setAccessibleName(QStringLiteral("介紹人姓名"));
-    upButton = smallButton(QStringLiteral("瀏覽"), page, QStringLiteral("瀏覽介紹人"));
+    upButton = memberButton(QStringLiteral("瀏覽"), page, QStringLiteral("瀏覽介紹人"));
     place(8, 0, QStringLiteral("E-Mail"), cus_mail, {mailButton});
     place(8, 1, QStringLiteral("介紹人"), cus_up, {cus_upname, upButton}, 2);
 
@@ -314,7 +277,7 @@ void Tnuminput::buildBasicPage(QWidget *page)
     Image1->setAlignment(Qt::AlignCenter);
     Image1->setGeometry(2, 2, 166, 196);
     Image1->hide();
-    picButton = smallButton(QStringLiteral("開啟圖片"), page);
+    picButton = memberButton(QStringLiteral("開啟圖片"), page);
     auto *pv = new QVBoxLayout;
     pv->addWidget(panel);
     pv->addWidget(picButton);
@@ -335,12 +298,12 @@ QWidget *Tnuminput::buildPeriodPage(const QString &name, DateMaskEdit *&from, Da
     from->setAccessibleName(prefix + QStringLiteral("期間起"));
     from->setFixedWidth(100);
     label->setBuddy(from);
-    auto *fromButton = smallButton(QStringLiteral("日曆"), page, prefix + QStringLiteral("期間起日曆"));
+    auto *fromButton = memberButton(QStringLiteral("日曆"), page, prefix + QStringLiteral("期間起日曆"));
     to = new DateMaskEdit;
     to->setAccessibleName(prefix + QStringLiteral("期間迄"));
     to->setFixedWidth(100);
-    auto *toButton = smallButton(QStringLiteral("日曆"), page, prefix + QStringLiteral("期間迄日曆"));
-    query = smallButton(QStringLiteral("查詢"), page, prefix + QStringLiteral("查詢"));
+    auto *toButton = memberButton(QStringLiteral("日曆"), page, prefix + QStringLiteral("期間迄日曆"));
+    query = memberButton(QStringLiteral("查詢"), page, prefix + QStringLiteral("查詢"));
     bar->addWidget(label);
     bar->addWidget(from);
     bar->addWidget(fromButton);
@@ -478,13 +441,7 @@ QString Tnuminput::memberNumber() const
 
 bool Tnuminput::runQuery(Dataset *ds, const QString &sql, const QVariantList &values)
 {
-    try {
-        ds->open(sql, values);
-        return true;
-    } catch (const DbError &e) {
-        dialogs().message(this, QString(), e.message(), MsgIcon::Error);
-        return false;
-    }
+    return openReporting(this, *ds, sql, values);
 }
 
 void Tnuminput::openList(const QString &search, const QString &keepNumber)
@@ -567,22 +524,39 @@ void Tnuminput::setCreating(bool creating)
     dateButton->setEnabled(creating);
 }
 
+std::vector<ButtonRule> Tnuminput::buttonRules() const
+{
+    using B = ToolButton;
+    // A member being created is saved or cancelled before another is added or one deleted; there is
+    // no approval.
+    static const std::vector<ButtonRule> rules{
+        {B::Prior, InBrowse, Right::None, true},
+        {B::Next, InBrowse, Right::None, false, true},
+        {B::Insert, InBrowse | InEdit, Right::Add, false, false, false, Approval::Any, false, true},
+        {B::Delete, InBrowse | InEdit, Right::Delete, false, false, true, Approval::Any, false, true},
+        {B::Post, InEdit | InInsert, Right::Save},
+        {B::Cancel, InEdit | InInsert},
+        {B::Print, InAnyState, Right::Print},
+    };
+    return rules;
+}
+
+ButtonContext Tnuminput::buttonContext() const
+{
+    // The member record with its visits is the document; the list gives the position.
+    ButtonContext c = orl::buttonContext(ADOQuery1, rights(), m_creating, {cushisQuery});
+    c.atFirst = Query1->bof();
+    c.atLast = Query1->eof();
+    c.empty = Query1->isEmpty();
+    c.hasApproval = false;
+    c.canPrint = bool(shellServices().memberLabels);
+    return c;
+}
+
 void Tnuminput::CheckBtnState()
 {
-    const bool dirty = ADOQuery1->isEditing() || cushisQuery->isEditing() || ADOQuery1->hasPendingUpdates() ||
-                       cushisQuery->hasPendingUpdates();
-    const bool browse = ADOQuery1->state() == Dataset::State::Browse;
-    const RightsFlags &r = rights();
-    Tttoolbar *t = toolbar;
-    t->sbprior->setEnabled(browse && !dirty && !Query1->bof());
-    t->sbnext->setEnabled(browse && !dirty && !Query1->eof());
-    t->sbinsert->setEnabled(!m_creating && r.add && (browse || ADOQuery1->state() == Dataset::State::Edit));
-    t->sbdelete->setEnabled(!m_creating && ADOQuery1->state() != Dataset::State::Insert && !Query1->isEmpty() && r.del);
-    t->sbpost->setEnabled(dirty && r.save);
-    t->sbcancel->setEnabled(dirty);
-    t->sbprint->setEnabled(r.print && bool(memberLabelDialog()));
-    t->sblock->setEnabled(false);
-    t->sbunlock->setEnabled(false);
+    Tbase::CheckBtnState();
+    const bool dirty = hasUnsavedChanges();
     // The cursor stays on a member until its changes are saved or cancelled.
     TfrmColorDBGrid1->setEnabled(!dirty);
     const bool hasMember = !ADOQuery1->isEmpty();
@@ -590,9 +564,9 @@ void Tnuminput::CheckBtnState()
          std::initializer_list<QWidget *>{hisQueryButton, hisAddButton, hisDeleteButton, hisDateButton, serQueryButton,
                                           feeQueryButton, downQueryButton, birthButton, picButton, mailButton})
         w->setEnabled(hasMember);
-    addButton->setEnabled(hasMember && bool(addressPicker()));
-    add1Button->setEnabled(hasMember && bool(addressPicker()));
-    upButton->setEnabled(hasMember && bool(memberLookup()));
+    addButton->setEnabled(hasMember && bool(shellServices().pickAddress));
+    add1Button->setEnabled(hasMember && bool(shellServices().pickAddress));
+    upButton->setEnabled(hasMember && bool(shellServices().pickMember));
 }
 
 void Tnuminput::loadVisitTypes()
@@ -737,9 +711,9 @@ void Tnuminput::toolbarSpeedButton10Click()
 
 void Tnuminput::toolbarsbprintClick()
 {
-    if (const auto &open = memberLabelDialog()) {
+    if (const auto &open = shellServices().memberLabels) {
         open(this);
-        if (const auto &refresh = membersShell().refreshBar)
+        if (const auto &refresh = shellServices().refreshBar)
             refresh();
     }
 }

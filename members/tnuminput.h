@@ -1,6 +1,7 @@
 #pragma once
 
 #include "framework/dbwidgets.h"
+#include "framework/formkit.h"
 #include "framework/frmcolordbgrid.h"
 #include "framework/tbase.h"
 
@@ -11,26 +12,13 @@ class QUrl;
 
 namespace orl {
 
-// An editable combo whose list is read from catlog of the company each time it drops down.
-class CatlogComboBox : public DBComboBox
-{
-    Q_OBJECT
-public:
-    CatlogComboBox(const QString &catType, QWidget *parent = nullptr);
-    void showPopup() override;
-    void refill();
-
-private:
-    QString m_type;
-};
-
 // Member records of the company: the list, the member's data on seven pages, phone visits edited
 // with the member, read-only histories, and the import of a member sheet.
 class Tnuminput : public Tbase
 {
     Q_OBJECT
 public:
-    explicit Tnuminput(QWidget *parent = nullptr);
+    explicit Tnuminput(QWidget *parent = nullptr, const ModuleContext &context = {});
     ~Tnuminput() override;
 
     // The list shows a few columns of every member; the member being edited is read whole by its rid.
@@ -101,7 +89,9 @@ public:
 
     Dataset *mainDataset() const override { return ADOQuery1; }
     std::vector<Dataset *> lineDatasets() const override { return {cushisQuery}; }
-    void CheckBtnState();
+    std::vector<ButtonRule> buttonRules() const override;
+    ButtonContext buttonContext() const override;
+    void CheckBtnState() override;
 
     void FormCreate();
     // Moving to a member: its record, picture, phone visits, courses and activities.

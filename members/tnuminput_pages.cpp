@@ -7,7 +7,9 @@
 
 #include "framework/desktop.h"
 #include "framework/dialogs.h"
+#include "framework/reporting.h"
 #include "framework/moduleregistry.h"
+#include "framework/shellservices.h"
 
 #include "core/datamodule.h"
 #include "core/referencedata.h"
@@ -109,15 +111,14 @@ void Tnuminput::openDocClick()
     } else {
         return;
     }
-    const MembersShell &shell = membersShell();
+    const ShellServices &shell = shellServices();
     if (!modules().has(window) || !shell.openModule) {
         dialogs().message(this, QStringLiteral("調閱單據"),
                           QStringLiteral("「%1」尚未提供，無法調閱這張單據。").arg(moduleCaption(window)),
                           MsgIcon::Information);
         return;
     }
-    session().documentToOpen = serviceQuery->text(QStringLiteral("ser_no"));
-    shell.openModule(window, code);
+    shell.openModule(window, code, serviceQuery->text(QStringLiteral("ser_no")));
     if (shell.refreshBar)
         shell.refreshBar();
 }
@@ -138,28 +139,26 @@ void Tnuminput::downQueryClick()
 
 void Tnuminput::upButtonClick()
 {
-    const MemberLookup &lookup = memberLookup();
+    const auto &lookup = shellServices().pickMember;
     if (!lookup || ADOQuery1->isEmpty())
         return;
     const std::optional<PickedMember> picked = lookup(this);
-    try {
+    reportFailures(this, [&] {
         ADOQuery1->setValue(QStringLiteral("cus_up"), picked ? picked->number : QString());
         ADOQuery1->setValue(QStringLiteral("cus_upname"), picked ? picked->name : QString());
-    } catch (const FieldError &e) {
-        dialogs().message(this, QStringLiteral("資料錯誤"), e.message(), MsgIcon::Error);
-    }
+    });
     CheckBtnState();
 }
 
 void Tnuminput::addressClick(bool contact)
 {
-    const AddressPicker &picker = addressPicker();
+    const auto &picker = shellServices().pickAddress;
     if (!picker || ADOQuery1->isEmpty())
         return;
     const AddressPick pick = picker(this);
     if (pick.address.isEmpty())
         return;
-    try {
+    reportFailures(this, [&] {
         ADOQuery1->checkValue(ADOQuery1->fieldIndex(contact ? QStringLiteral("cus_add") : QStringLiteral("cus_add1")),
                               pick.address);
         if (contact) {
@@ -168,9 +167,7 @@ void Tnuminput::addressClick(bool contact)
         } else {
             ADOQuery1->setValue(QStringLiteral("cus_add1"), pick.address);
         }
-    } catch (const FieldError &e) {
-        dialogs().message(this, QStringLiteral("資料錯誤"), e.message(), MsgIcon::Error);
-    }
+    });
     CheckBtnState();
 }
 
@@ -213,12 +210,8 @@ void Tnuminput::picButtonClick()
             MsgIcon::Warning);
         return;
     }
-    try {
-        ADOQuery1->setValue(QStringLiteral("cus_pic"), file.fileName());
-    } catch (const FieldError &e) {
-        dialogs().message(this, QStringLiteral("資料錯誤"), e.message(), MsgIcon::Error);
+    if (!reportFailures(this, [&] { ADOQuery1->setValue(QStringLiteral("cus_pic"), file.fileName()); }))
         return;
-    }
     showPicture();
     CheckBtnState();
 }

@@ -25,10 +25,10 @@
 
 namespace orl {
 
-TReportDesigner::TReportDesigner(const QString &path, const ReportData &data, QWidget *parent)
+TReportDesigner::TReportDesigner(const QString &path, const ReportData &reportData, QWidget *parent)
     : QWidget(parent)
     , m_path(path)
-    , m_data(data)
+    , m_data(reportData)
 {
     setWindowTitle(QStringLiteral("報表設計 - %1").arg(QFileInfo(path).fileName()));
     setFont(uiFont(10));

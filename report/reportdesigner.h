@@ -22,7 +22,7 @@ class TReportDesigner : public QWidget
     Q_OBJECT
 public:
     // path: a template file that ReportFolder listed.
-    TReportDesigner(const QString &path, const ReportData &data, QWidget *parent = nullptr);
+    TReportDesigner(const QString &path, const ReportData &reportData, QWidget *parent = nullptr);
 
     bool load(QString *error);
     QString templateText() const;

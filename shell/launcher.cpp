@@ -59,21 +59,22 @@ bool ModuleLauncher::checkchild(const QString &windowName)
     return true;
 }
 
-bool ModuleLauncher::Checkright(const QString &programCode)
+bool ModuleLauncher::Checkright(const QString &programCode, RightsFlags *rights)
 {
-    Session &s = session();
-    std::optional<RightsFlags> rights;
+    const Session &s = session();
+    std::optional<RightsFlags> found;
     try {
-        rights = loadRights(TDataModule1::CUSConnection1(), s.company, s.loginUserNo, programCode);
+        found = loadRights(TDataModule1::CUSConnection1(), s.company, s.loginUserNo, programCode);
     } catch (const DbError &e) {
         dialogs().message(m_area->window(), QString(), e.message(), MsgIcon::Error);
         return false;
     }
-    if (!rights) {
+    if (!found) {
         dialogs().message(m_area->window(), QString(), QStringLiteral("\n\r沒有權限!"), MsgIcon::None);
         return false;
     }
-    s.rights = *rights;
+    if (rights)
+        *rights = *found;
     return true;
 }
 
@@ -83,18 +84,16 @@ QMdiSubWindow *ModuleLauncher::openModule(const MenuItemDef &item)
 }
 
 QMdiSubWindow *ModuleLauncher::openModule(const QString &windowName, const QString &programCode,
-                                          const QString &documentKind, bool windowCheck, bool rightsCheck)
+                                          const QString &documentKind, bool windowCheck, bool rightsCheck,
+                                          const QString &documentToOpen)
 {
-    Session &s = session();
-    s.windowName = windowName;
     if (windowCheck && !checkchild(windowName))
         return nullptr;
-    s.programCode = programCode;
-    s.documentKind = documentKind;
-    if (rightsCheck && !Checkright(programCode))
+    ModuleContext context{windowName, programCode, documentKind, {}, documentToOpen};
+    if (rightsCheck && !Checkright(programCode, &context.rights))
         return nullptr;
 
-    QWidget *widget = modules().create(windowName, m_area);
+    QWidget *widget = modules().create(context, m_area);
     if (!widget)
         return nullptr;
     if (widget->objectName().isEmpty())
@@ -117,7 +116,7 @@ QMdiSubWindow *ModuleLauncher::openModule(const QString &windowName, const QStri
 
 QWidget *ModuleLauncher::openClock()
 {
-    QWidget *clock = modules().create(QStringLiteral("clock"), nullptr);
+    QWidget *clock = modules().create(ModuleContext{QStringLiteral("clock"), {}, {}, {}, {}}, nullptr);
     if (!clock)
         return nullptr;
     clock->setAttribute(Qt::WA_DeleteOnClose);

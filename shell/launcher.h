@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/session.h"
+
 #include <QObject>
 #include <QPointer>
 #include <QStringList>
@@ -32,13 +34,13 @@ public:
     bool checkchild(const QString &windowName);
     // Looks the login user's rights for the program code up and sets the session's rights flags;
     // false with "沒有權限!" when there are none.
-    bool Checkright(const QString &programCode);
+    bool Checkright(const QString &programCode, RightsFlags *rights = nullptr);
 
     // Opens a module as its menu item does. Returns the new child window, or nullptr when a check
     // stopped the opening or the window was only brought to the front.
     QMdiSubWindow *openModule(const MenuItemDef &item);
     QMdiSubWindow *openModule(const QString &windowName, const QString &programCode, const QString &documentKind,
-                              bool windowCheck, bool rightsCheck);
+                              bool windowCheck, bool rightsCheck, const QString &documentToOpen = {});
     // The clock: a window of its own, a new one each time, not counted among the child windows.
     QWidget *openClock();
 

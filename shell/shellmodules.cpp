@@ -9,8 +9,8 @@ namespace orl {
 
 void registerShellModules()
 {
-    modules().add(QStringLiteral("sysset"), [](QWidget *parent) { return new Tsysset(parent); });
-    modules().add(QStringLiteral("Taccount"), [](QWidget *parent) { return new TTaccount(parent); });
+    modules().add(QStringLiteral("sysset"), [](QWidget *parent, const ModuleContext &context) { return new Tsysset(parent, context); });
+    modules().add(QStringLiteral("Taccount"), [](QWidget *parent, const ModuleContext &context) { return new TTaccount(parent, context); });
 }
 
 } // namespace orl

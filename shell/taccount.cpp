@@ -1,6 +1,6 @@
 #include "taccount.h"
 
-#include "framework/formparts.h"
+#include "framework/formkit.h"
 #include "shellrules.h"
 
 #include "core/datamodule.h"
@@ -27,8 +27,8 @@ const QStringList &TTaccount::flagFields()
     return fields;
 }
 
-TTaccount::TTaccount(QWidget *parent)
-    : Tbase(parent)
+TTaccount::TTaccount(QWidget *parent, const ModuleContext &context)
+    : Tbase(parent, context)
 {
     setWindowName(QStringLiteral("Taccount"));
     setWindowTitle(QStringLiteral("使用者權限設定"));
@@ -124,7 +124,7 @@ TTaccount::TTaccount(QWidget *parent)
 void TTaccount::FormCreate()
 {
     Tbase::FormCreate();
-    paintPanel(Panel1, session().moneyGreen);
+    paintPanel(Panel1, moduleColours().moneyGreen);
 
     openAccounts(QString());
     accountQuery->setFieldDefault(QStringLiteral("comp"), [] { return QVariant(session().company); });
@@ -368,10 +368,10 @@ void TTaccount::toolbarsbpostClick()
 {
     TfrmColorDBGrid2->commitEdit();
     const QString userNo = accountQuery->text(QStringLiteral("user_no")).trimmed();
-    const QString title = QStringLiteral("資料錯誤");
+    const QString errorTitle = QStringLiteral("資料錯誤");
     if (accountChanging()) {
         if (userNo.isEmpty()) {
-            dialogs().message(this, title, QStringLiteral("帳號不可以為空!"), MsgIcon::Error);
+            dialogs().message(this, errorTitle, QStringLiteral("帳號不可以為空!"), MsgIcon::Error);
             DBEdit1->setFocus();
             return;
         }
@@ -381,7 +381,7 @@ void TTaccount::toolbarsbpostClick()
         for (int r = 0; r < accountQuery->recordCount(); ++r)
             same += accountQuery->valueAt(r, field).toString().trimmed() == userNo;
         if (same > 1) {
-            dialogs().message(this, title, QStringLiteral("帳號「%1」已經存在, 同一公司的帳號不可以重複!").arg(userNo),
+            dialogs().message(this, errorTitle, QStringLiteral("帳號「%1」已經存在, 同一公司的帳號不可以重複!").arg(userNo),
                               MsgIcon::Error);
             DBEdit1->setFocus();
             return;
@@ -397,14 +397,14 @@ void TTaccount::toolbarsbpostClick()
         if (rightQuery->state() != Dataset::State::Browse)
             rightQuery->post();
     } catch (const FieldError &e) {
-        dialogs().message(this, title, e.message(), MsgIcon::Error);
+        dialogs().message(this, errorTitle, e.message(), MsgIcon::Error);
         return;
     }
     try {
         Dataset::applyUpdates({accountQuery, rightQuery});
     } catch (const DbError &e) {
         if (e.isUniqueViolation())
-            dialogs().message(this, title, QStringLiteral("帳號「%1」已經存在, 同一公司的帳號不可以重複!").arg(userNo),
+            dialogs().message(this, errorTitle, QStringLiteral("帳號「%1」已經存在, 同一公司的帳號不可以重複!").arg(userNo),
                               MsgIcon::Error);
         else
             dialogs().message(this, QString(), e.message(), MsgIcon::Error);

@@ -16,7 +16,7 @@ class TTaccount : public Tbase
 {
     Q_OBJECT
 public:
-    explicit TTaccount(QWidget *parent = nullptr);
+    explicit TTaccount(QWidget *parent = nullptr, const ModuleContext &context = {});
 
     Dataset *accountQuery;
     Dataset *rightQuery;

@@ -1,6 +1,6 @@
 #include "tsysset.h"
 
-#include "framework/formparts.h"
+#include "framework/formkit.h"
 #include "shellrules.h"
 
 #include "core/datamodule.h"
@@ -54,8 +54,8 @@ QString Tsysset::dateFormatNote()
                           "不受作業系統的日期格式影響, 因此在這台電腦上不需要修正.");
 }
 
-Tsysset::Tsysset(QWidget *parent)
-    : Tbase(parent)
+Tsysset::Tsysset(QWidget *parent, const ModuleContext &context)
+    : Tbase(parent, context)
 {
     setWindowName(QStringLiteral("sysset"));
     setWindowTitle(QStringLiteral("公司設定"));
@@ -177,7 +177,7 @@ Tsysset::Tsysset(QWidget *parent)
 void Tsysset::FormCreate()
 {
     Tbase::FormCreate();
-    paintPanel(Panel1, session().moneyGreen);
+    paintPanel(Panel1, moduleColours().moneyGreen);
 
     openCompanies(QString());
     TfrmColorDBGrid1->setDataset(compTable, {{QStringLiteral("comp_name"), QStringLiteral("公司名稱"), 140},
@@ -426,11 +426,11 @@ void Tsysset::toolbarsbinsertClick()
 void Tsysset::toolbarsbpostClick()
 {
     TfrmColorDBGrid2->commitEdit();
-    const QString title = QStringLiteral("資料錯誤");
+    const QString errorTitle = QStringLiteral("資料錯誤");
     const bool inserting = compTable->state() == Dataset::State::Insert;
     const QString name = compTable->text(QStringLiteral("comp_name")).trimmed();
     if (name.isEmpty()) {
-        dialogs().message(this, title, QStringLiteral("公司編號不可以為空!"), MsgIcon::Error);
+        dialogs().message(this, errorTitle, QStringLiteral("公司編號不可以為空!"), MsgIcon::Error);
         return;
     }
     if (inserting && !compTablecomp_nameSetText(name))
@@ -444,7 +444,7 @@ void Tsysset::toolbarsbpostClick()
         if (stores.state() != Dataset::State::Browse)
             stores.post();
     } catch (const FieldError &e) {
-        dialogs().message(this, title, e.message(), MsgIcon::Error);
+        dialogs().message(this, errorTitle, e.message(), MsgIcon::Error);
         return;
     }
     // Stores without a name are not kept; new ones belong to the company being saved.
@@ -463,7 +463,7 @@ void Tsysset::toolbarsbpostClick()
     try {
         Dataset::applyUpdates({storeQuery, compTable});
     } catch (const DbError &e) {
-        dialogs().message(this, title,
+        dialogs().message(this, errorTitle,
                           e.isUniqueViolation() ? QStringLiteral("同一公司的地區名稱不可以重複!") : e.message(),
                           MsgIcon::Error);
         refreshControls();
@@ -491,7 +491,7 @@ void Tsysset::toolbarsbdeleteClick()
 {
     if (compTable->isEmpty() || compTable->state() == Dataset::State::Insert)
         return;
-    const QString title = QStringLiteral("資料錯誤");
+    const QString errorTitle = QStringLiteral("資料錯誤");
     const QString name = compTable->text(QStringLiteral("comp_name"));
     const QSqlDatabase db = compTable->database();
     try {
@@ -505,7 +505,7 @@ void Tsysset::toolbarsbdeleteClick()
             refusal = deleteCompany(db, name, session().company);
         }
         if (!refusal.isEmpty()) {
-            dialogs().message(this, title, refusal, MsgIcon::Error);
+            dialogs().message(this, errorTitle, refusal, MsgIcon::Error);
             return;
         }
     } catch (const DbError &e) {

@@ -18,7 +18,7 @@ class Tsysset : public Tbase
 {
     Q_OBJECT
 public:
-    explicit Tsysset(QWidget *parent = nullptr);
+    explicit Tsysset(QWidget *parent = nullptr, const ModuleContext &context = {});
 
     Dataset *compTable;
     Dataset *storeQuery;

@@ -2,6 +2,8 @@
 #include "core/datamodule.h"
 #include "fees/fees.h"
 #include "framework/dialogs.h"
+#include "framework/reporting.h"
+#include "framework/shellservices.h"
 #include "members/addresswizard.h"
 #include "members/members.h"
 #include "shell/frmsetup.h"
@@ -32,7 +34,7 @@ QString lockFilePath(const QString &programFolder)
 
 int main(int argc, char *argv[])
 {
-    QApplication app(argc, argv);
+    orl::GuardedApplication app(argc, argv);
     // The folder of the program itself, wherever it is started from: a start from another folder
     // must not find (or make) a database there.
     const QString programFolder = QCoreApplication::applicationDirPath();
@@ -81,10 +83,11 @@ int main(int argc, char *argv[])
     QSettings registry(QStringLiteral("ftxjvtaa"), QStringLiteral("kavro"));
     if (!mainForm.FormCreate(registry))
         return 0;
-    orl::setMembersShell({[&mainForm](const QString &window, const QString &code) {
-                              mainForm.launcher()->openModule(window, code, QString(), true, true);
-                          },
-                          [&mainForm] { mainForm.launcher()->MainMDIspeedButtonCheck(); }});
+    orl::ShellServices &services = orl::shellServices();
+    services.openModule = [&mainForm](const QString &window, const QString &code, const QString &document) {
+        mainForm.launcher()->openModule(window, code, QString(), true, true, document);
+    };
+    services.refreshBar = [&mainForm] { mainForm.launcher()->MainMDIspeedButtonCheck(); };
     // Without a window manager maximising does nothing: take the whole screen first.
     mainForm.setGeometry(mainForm.screen()->availableGeometry());
     mainForm.showMaximized();

@@ -1,4 +1,5 @@
 #include "charges/charges.h"
+#include "charges/chargerules.h"
 #include "charges/tservice_base.h"
 #include "core/referencedata.h"
 #include "core/sqldialect.h"
@@ -8,6 +9,7 @@
 #include "framework/moduleregistry.h"
 #include "framework/tsbase.h"
 #include "support/testdb.h"
+#include "support/windowcontext.h"
 
 #include <QDir>
 #include <QLabel>
@@ -36,7 +38,6 @@ private slots:
     void tooLongItemIsRefused();
     void sortSaveAndExport();
     void altSavesWhileTypingInCell();
-    void registeredForTheLauncher();
     void hundredTwentyRowsKeepTheirOrder();
     void leavingWithUnsavedRowsAsks();
     void itemChangedElsewhereIsNotOverwritten();
@@ -78,14 +79,14 @@ private:
 void TestServiceBase::init()
 {
     session().company = initialCompanyName();
-    session().rights = RightsFlags{true, true, true, true, true, true};
+    windowRights() = RightsFlags{true, true, true, true, true, true};
 }
 
 void TestServiceBase::opensCompanyRowsAndCategories()
 {
     ORL_FRESH_DB(fresh);
     seed();
-    Tservice_base w;
+    Tservice_base w(nullptr, windowContext());
     QCOMPARE(w.title->text(), QString("收費項目"));
     QCOMPARE(w.serlistQuery->recordCount(), 3);
     QCOMPARE(w.categories(), (QStringList{"教材", "課程"}));
@@ -99,7 +100,7 @@ void TestServiceBase::insertEditSave()
 {
     ORL_FRESH_DB(fresh);
     seed();
-    Tservice_base w;
+    Tservice_base w(nullptr, windowContext());
     ScriptedDialogs dlg;
     w.toolbarsbinsertClick();
     QCOMPARE(w.serlistQuery->state(), Dataset::State::Insert);
@@ -144,14 +145,14 @@ void TestServiceBase::positionNumbers()
 {
     QFETCH(int, count);
     QFETCH(QString, sn);
-    QCOMPARE(Tservice_base::positionNumber(count), sn);
+    QCOMPARE(positionNumber(count), sn);
 }
 
 void TestServiceBase::cancelRestoresLastSaved()
 {
     ORL_FRESH_DB(fresh);
     seed();
-    Tservice_base w;
+    Tservice_base w(nullptr, windowContext());
     type(w, 0, 2, "999");
     w.serlistQuery->moveTo(1);
     w.serlistQuery->deleteRecord();
@@ -169,7 +170,7 @@ void TestServiceBase::deleteAsksAndWritesEitherWay()
 {
     ORL_FRESH_DB(fresh);
     seed();
-    Tservice_base w;
+    Tservice_base w(nullptr, windowContext());
     ScriptedDialogs dlg;
     type(w, 0, 2, "1300");
     w.serlistQuery->post();
@@ -195,7 +196,7 @@ void TestServiceBase::searchByItemOrCategory()
     ORL_FRESH_DB(fresh);
     seed();
     addItem("總公司", "50%折扣", "優惠", 0, "04");
-    Tservice_base w;
+    Tservice_base w(nullptr, windowContext());
     ScriptedDialogs dlg;
     w.toolbar->Edit1->setText("課程");
     w.toolbarSpeedButton10Click();
@@ -223,9 +224,9 @@ void TestServiceBase::rightsDriveButtons()
 {
     ORL_FRESH_DB(fresh);
     seed();
-    session().rights = RightsFlags{false, false, true, true, false, false};
-    Tservice_base w;
-    session().rights = RightsFlags{true, true, true, true, true, true};
+    windowRights() = RightsFlags{false, false, true, true, false, false};
+    Tservice_base w(nullptr, windowContext());
+    windowRights() = RightsFlags{true, true, true, true, true, true};
     const Tttoolbar *t = w.toolbar;
     QVERIFY(!t->sbinsert->isEnabled());
     QVERIFY(!t->sbpost->isEnabled());
@@ -238,7 +239,7 @@ void TestServiceBase::rightsDriveButtons()
     QVERIFY(t->sbcancel->isEnabled());
     QVERIFY(!t->sbinsert->isEnabled());
 
-    Tservice_base full;
+    Tservice_base full(nullptr, windowContext());
     QVERIFY(full.toolbar->sbpost->isEnabled()); // saving is offered while browsing too
     QVERIFY(full.toolbar->sbinsert->isEnabled());
     full.serlistQuery->last();
@@ -249,7 +250,7 @@ void TestServiceBase::tooLongItemIsRefused()
 {
     ORL_FRESH_DB(fresh);
     seed();
-    Tservice_base w;
+    Tservice_base w(nullptr, windowContext());
     ScriptedDialogs dlg;
     QAbstractItemModel *m = w.TfrmColorDBGrid1->model();
     QVERIFY(!m->setData(m->index(0, 1), QString(51, QChar(0x9577))));
@@ -266,7 +267,7 @@ void TestServiceBase::sortSaveAndExport()
     ORL_FRESH_DB(fresh);
     seed();
     QDir::setCurrent(fresh->folder());
-    Tservice_base w;
+    Tservice_base w(nullptr, windowContext());
     ScriptedDialogs dlg;
     QVERIFY(w.TfrmColorDBGrid1->N3->isVisible());
     w.TfrmColorDBGrid1->setFocusedColumn(2);
@@ -294,7 +295,7 @@ void TestServiceBase::altSavesWhileTypingInCell()
 {
     ORL_FRESH_DB(fresh);
     seed();
-    Tservice_base w;
+    Tservice_base w(nullptr, windowContext());
     w.show();
     QTableView *grid = w.TfrmColorDBGrid1->DBGrid1;
     const QModelIndex cell = grid->model()->index(1, 2);
@@ -309,16 +310,6 @@ void TestServiceBase::altSavesWhileTypingInCell()
     QCOMPARE(w.serlistQuery->state(), Dataset::State::Browse);
 }
 
-void TestServiceBase::registeredForTheLauncher()
-{
-    ORL_FRESH_DB(fresh);
-    registerChargesModules();
-    QVERIFY(modules().has("service_base"));
-    std::unique_ptr<QWidget> w(modules().create("service_base", nullptr));
-    QVERIFY(qobject_cast<Tservice_base *>(w.get()));
-    QCOMPARE(static_cast<Tservice_base *>(w.get())->windowName(), QString("service_base"));
-}
-
 // Past 99 rows the position numbers keep their numeric order ("100" after "99"), here and in
 // the charge-item lookup; saving leaves them as they are.
 void TestServiceBase::hundredTwentyRowsKeepTheirOrder()
@@ -326,7 +317,7 @@ void TestServiceBase::hundredTwentyRowsKeepTheirOrder()
     ORL_FRESH_DB(fresh);
     // Stored out of order, as rows come back from a database that was written to over time.
     for (int i = 120; i >= 1; --i)
-        addItem("總公司", "課程", QString("項目%1").arg(i, 3, 10, QChar('0')), i, Tservice_base::positionNumber(i));
+        addItem("總公司", "課程", QString("項目%1").arg(i, 3, 10, QChar('0')), i, positionNumber(i));
     QStringList expected;
     for (int i = 1; i <= 120; ++i)
         expected << QString("項目%1").arg(i, 3, 10, QChar('0'));
@@ -336,13 +327,13 @@ void TestServiceBase::hundredTwentyRowsKeepTheirOrder()
             out << ds.valueAt(r, ds.fieldIndex("item_name")).toString();
         return out;
     };
-    Tservice_base w;
+    Tservice_base w(nullptr, windowContext());
     QCOMPARE(names(*w.serlistQuery), expected);
     type(w, 0, 2, "5");
     w.toolbarsbpostClick();
     QStringList numbers;
     for (int i = 1; i <= 120; ++i)
-        numbers << Tservice_base::positionNumber(i);
+        numbers << positionNumber(i);
     QCOMPARE(stored("select sn from service_list where comp = '總公司' order by item_name"), numbers);
     std::unique_ptr<Tsbase> lookup(createLookup("Tshsitem2"));
     lookup->BitBtn2Click();
@@ -354,7 +345,7 @@ void TestServiceBase::leavingWithUnsavedRowsAsks()
 {
     ORL_FRESH_DB(fresh);
     seed();
-    auto *w = new Tservice_base;
+    auto *w = new Tservice_base(nullptr, windowContext());
     QPointer<Tservice_base> alive(w);
     ScriptedDialogs dlg;
     type(*w, 0, 2, "999");
@@ -379,7 +370,7 @@ void TestServiceBase::itemChangedElsewhereIsNotOverwritten()
 {
     ORL_FRESH_DB(fresh);
     seed();
-    Tservice_base w;
+    Tservice_base w(nullptr, windowContext());
     ScriptedDialogs dlg;
     type(w, 0, 2, "1300");
     type(w, 1, 1, "樂理課本（新版）");

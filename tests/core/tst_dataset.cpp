@@ -1,12 +1,14 @@
 #include "core/dataset.h"
 #include "core/docnumber.h"
 #include "core/sqldialect.h"
+#include "support/rows.h"
 #include "support/testdb.h"
 
 #include <QSignalSpy>
 #include <QtTest>
 
 using namespace orl;
+using namespace orl::test;
 
 class TestDataset : public QObject
 {
@@ -36,10 +38,6 @@ private slots:
     void uniqueClashRetriesFromSavepoint();
 
 private:
-    static void addMember(const QSqlDatabase &db, const QString &comp, const QString &no, const QString &name)
-    {
-        exec(db, QStringLiteral("insert into custom (comp, cus_no, cus_name) values (?, ?, ?)"), {comp, no, name});
-    }
     static int count(const QSqlDatabase &db, const QString &sql, const QVariantList &values = {})
     {
         return scalar(db, sql, values).toInt();

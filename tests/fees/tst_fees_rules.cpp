@@ -1,5 +1,5 @@
 #include "core/docnumber.h"
-#include "core/fees.h"
+#include "fees/feerules.h"
 #include "core/referencedata.h"
 #include "core/session.h"
 #include "core/sqldialect.h"

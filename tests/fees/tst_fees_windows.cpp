@@ -1,15 +1,19 @@
-#include "core/fees.h"
 #include "core/referencedata.h"
 #include "core/sqldialect.h"
+#include "fees/feerules.h"
 #include "fees/fees.h"
 #include "fees/tacctlist2.h"
 #include "fees/trent1_f.h"
 #include "framework/dialogs.h"
 #include "framework/lookups.h"
 #include "framework/moduleregistry.h"
+#include "framework/shellservices.h"
 #include "report/reportpreview.h"
 #include "report/reportsource.h"
+#include "support/rows.h"
 #include "support/testdb.h"
+#include "support/typing.h"
+#include "support/windowcontext.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -18,6 +22,7 @@
 #include <QtTest>
 
 using namespace orl;
+using namespace orl::test;
 
 // The two fee windows driven as an operator would: agreements and their bills, receipts that
 // settle them, and the messages of their rules.
@@ -38,49 +43,36 @@ private slots:
     void secondOperatorIsRefused();
     void postedReceiptAsksTwice();
     void rightsAndApproval();
-    void documentToOpenAndRegistry();
+    void documentToOpen();
     void lookupsHandBack();
     void billDateAddressAndPostedBill();
 
 private:
     static QSqlDatabase db() { return QSqlDatabase::database("CUSConnection1"); }
+    // A member with the phone and address an agreement copies.
     static void addMember(const QString &no, const QString &name)
     {
-        exec(db(), "insert into custom (comp, cus_no, cus_name, cus_tel1, cus_add) values (?, ?, ?, '02-2345-6789', ?)",
-             {session().company, no, name, "臺北市大安區和平東路二段106號"});
-    }
-    static void typeMember(QLineEdit *box, const QString &no)
-    {
-        box->setText(no);
-        emit box->textEdited(no);
-        box->setModified(true);
-        emit box->editingFinished();
-    }
-    static void typeInto(QLineEdit *box, const QString &text)
-    {
-        box->setText(text);
-        emit box->textEdited(text);
+        test::addMember(session().company, no, name,
+                        {{"cus_tel1", "02-2345-6789"}, {"cus_add", "臺北市大安區和平東路二段106號"}});
     }
     // A saved agreement of the member with a joining fee and two yearly bills; returns its number.
     static QString makeAgreement(const QString &member, bool taxable = true);
-    static QStringList bills(const QString &sql, const QVariantList &values = {});
 };
 
 void TestFeesWindows::init()
 {
     session().company = initialCompanyName();
     session().userName = QStringLiteral("王小明");
-    session().rights = RightsFlags{true, true, true, true, true, true};
-    session().documentToOpen.clear();
+    windowRights() = RightsFlags{true, true, true, true, true, true};
     session().programFolder = QStringLiteral(ORLENTA_SOURCE_DIR);
 }
 
 QString TestFeesWindows::makeAgreement(const QString &member, bool taxable)
 {
-    Trent1_F w;
+    Trent1_F w(nullptr, windowContext());
     if (!w.isNew())
         w.toolbarsbinsertClick();
-    typeMember(w.DBEdit3, member);
+    typeAndLeave(w.DBEdit3, member);
     w.rentQuery->setValue("rent_sdate", "2024/01/31");
     w.startDateChange();
     w.rentQuery->setValue("rent_money", 500);
@@ -93,32 +85,19 @@ QString TestFeesWindows::makeAgreement(const QString &member, bool taxable)
     return w.rentQuery->text("rent_no");
 }
 
-QStringList TestFeesWindows::bills(const QString &sql, const QVariantList &values)
-{
-    QStringList out;
-    QSqlQuery q = exec(db(), sql, values);
-    while (q.next()) {
-        QStringList cols;
-        for (int i = 0; i < q.record().count(); ++i)
-            cols << q.value(i).toString();
-        out << cols.join('|');
-    }
-    return out;
-}
-
 void TestFeesWindows::agreementGeneratesAndSavesBills()
 {
     ORL_FRESH_DB(fresh);
     ScriptedDialogs dialogs;
     addMember("M001", "陳怡君");
-    Trent1_F w;
+    Trent1_F w(nullptr, windowContext());
     QVERIFY(w.isNew()); // an empty list starts a new agreement
     const QString today = Session::today();
     const QString stem = QString::number(QDate::currentDate().year() - 2000) + today.mid(5, 2) + today.mid(8, 2);
     QCOMPARE(w.rentQuery->text("rent_no"), stem + "01");
     QCOMPARE(w.rentQuery->text("rent_fdate"), addCalendarMonths(today, 120));
     QCOMPARE(w.rentQuery->text("rent_user"), QString("王小明"));
-    typeMember(w.DBEdit3, "M001");
+    typeAndLeave(w.DBEdit3, "M001");
     QCOMPARE(w.rentQuery->text("rent_name"), QString("陳怡君"));
     QCOMPARE(w.rentQuery->text("rent_add"), QString("臺北市大安區和平東路二段106號"));
     w.rentQuery->setValue("rent_sdate", "2024/01/31");
@@ -139,9 +118,9 @@ void TestFeesWindows::agreementGeneratesAndSavesBills()
     w.toolbarsbpostClick();
     QVERIFY(!w.isNew());
     const QString no = stem + "01";
-    QCOMPARE(bills("select stock_no, stock_date, stock_sum, stock_text, stock_total, stock_acct, stock_ar, "
-                   "rent_time_save, stock_ip, stock_type, acct_type from stock_m where rent_no = ? order by stock_no",
-                   {no}),
+    QCOMPARE(stored("select stock_no, stock_date, stock_sum, stock_text, stock_total, stock_acct, stock_ar, "
+                    "rent_time_save, stock_ip, stock_type, acct_type from stock_m where rent_no = ? order by stock_no",
+                    {no}),
              QStringList({no + "00|2024/01/31|500|25|525|525|525|01|M001|會費|1",
                           no + "01|2024/01/31|1000|50|1050|1050|1050|01|M001|會費|1",
                           no + "02|2024/02/31|1000|50|1050|1050|1050|02|M001|會費|1",
@@ -166,8 +145,8 @@ void TestFeesWindows::agreementRules()
     ORL_FRESH_DB(fresh);
     ScriptedDialogs dialogs;
     addMember("M001", "陳怡君");
-    Trent1_F w;
-    typeMember(w.DBEdit3, "M999");
+    Trent1_F w(nullptr, windowContext());
+    typeAndLeave(w.DBEdit3, "M999");
     QCOMPARE(dialogs.lastText(), QString("客戶不存在!"));
     QCOMPARE(w.rentQuery->text("rent_ip"), QString());
     w.toolbarsbpostClick();
@@ -185,8 +164,8 @@ void TestFeesWindows::renumberedAgreementKeepsItsBills()
     ORL_FRESH_DB(fresh);
     ScriptedDialogs dialogs;
     addMember("M001", "陳怡君");
-    Trent1_F w;
-    typeMember(w.DBEdit3, "M001");
+    Trent1_F w(nullptr, windowContext());
+    typeAndLeave(w.DBEdit3, "M001");
     w.rentQuery->setValue("rent_money1", 800);
     w.rentQuery->setValue("rent_time", "1");
     w.Button4Click();
@@ -202,7 +181,7 @@ void TestFeesWindows::renumberedAgreementKeepsItsBills()
     w.toolbarsbpostClick();
     QVERIFY2(dialogs.texts().contains("單號重複自動續編!"), qPrintable(dialogs.texts().join(';')));
     QCOMPARE(w.rentQuery->text("rent_no"), QString("24030502"));
-    QCOMPARE(bills("select stock_no, rent_no from stock_m order by stock_no"),
+    QCOMPARE(stored("select stock_no, rent_no from stock_m order by stock_no"),
              QStringList({"2403050200|24030502", "2403050201|24030502"}));
 }
 
@@ -215,7 +194,7 @@ void TestFeesWindows::collectedBillIsNotChanged()
     exec(db(), "update stock_m set acct_no = 'A113030501', stock_ar = 0, stock_re2 = 525 where stock_no = ?",
          {no + "00"});
     exec(db(), "update stock_m set acct_no = ? where stock_no = ?", {kUnsettled, no + "01"});
-    Trent1_F w;
+    Trent1_F w(nullptr, windowContext());
     QVERIFY(w.showAgreement(no));
     QAbstractItemModel *m = w.TfrmColorDBGrid1->model();
     m->setData(m->index(0, 2), 900); // 費用 of the collected bill
@@ -229,8 +208,8 @@ void TestFeesWindows::collectedBillIsNotChanged()
     QCOMPARE(w.stockQuery->value("stock_text").toInt(), 100);
     QCOMPARE(w.stockQuery->value("stock_ar").toInt(), 2100);
     w.toolbarsbpostClick();
-    QCOMPARE(bills("select stock_sum, stock_text, stock_total, stock_acct, stock_ar from stock_m where stock_no = ?",
-                   {no + "01"}),
+    QCOMPARE(stored("select stock_sum, stock_text, stock_total, stock_acct, stock_ar from stock_m where stock_no = ?",
+                    {no + "01"}),
              QStringList{"2000|100|2100|2100|2100"});
 }
 
@@ -262,11 +241,11 @@ void TestFeesWindows::receiptRules()
     addMember("M001", "陳怡君");
     makeAgreement("M001");
     ScriptedDialogs dialogs;
-    Tacctlist2 w;
+    Tacctlist2 w(nullptr, windowContext());
     QVERIFY(w.isNew());
     for (const QString &s : step.split('+')) {
         if (s == "member")
-            typeMember(w.DBEdit3, "M001");
+            typeAndLeave(w.DBEdit3, "M001");
         else if (s == "load")
             w.Button4Click();
         else if (s == "cash")
@@ -288,10 +267,10 @@ void TestFeesWindows::receiptSettlesAndDeleteReopens()
     addMember("M001", "陳怡君");
     const QString no = makeAgreement("M001"); // 525, 1050, 1050
     ScriptedDialogs dialogs;
-    Tacctlist2 w;
+    Tacctlist2 w(nullptr, windowContext());
     const QString receipt = w.acctQuery->text("acct_no");
     QVERIFY(receipt.startsWith("A" + QString::number(QDate::currentDate().year() - 1911)));
-    typeMember(w.DBEdit3, "M001");
+    typeAndLeave(w.DBEdit3, "M001");
     w.Edit2->setText("2024/01/01");
     w.Edit3->setText("2024/01/31");
     w.Button4Click();
@@ -313,11 +292,11 @@ void TestFeesWindows::receiptSettlesAndDeleteReopens()
     QVERIFY(w.DBEdit6->isReadOnly());
     w.toolbarsbpostClick();
     QVERIFY2(dialogs.shown().empty(), qPrintable(dialogs.lastText()));
-    QCOMPARE(bills("select stock_no, stock_re2, stock_ar, acct_no, acct_date from stock_m order by stock_no"),
+    QCOMPARE(stored("select stock_no, stock_re2, stock_ar, acct_no, acct_date from stock_m order by stock_no"),
              QStringList({no + "00|525|0|" + receipt + "|" + Session::today(),
                           no + "01|1050|0|" + receipt + "|" + Session::today(), no + "02|0|1050||"}));
-    QCOMPARE(bills("select acct_no, acct_type, acct_cash, acct_bank, acct_other, acct_money, acct_re, rec_save "
-                   "from acct_m"),
+    QCOMPARE(stored("select acct_no, acct_type, acct_cash, acct_bank, acct_other, acct_money, acct_re, rec_save "
+                    "from acct_m"),
              QStringList{receipt + "|應收|1000|500|75|1575|1575|王小明"});
     QCOMPARE(w.stockQuery->recordCount(), 2);
     QVERIFY(w.toolbar->sbprint->isEnabled());
@@ -335,7 +314,7 @@ void TestFeesWindows::receiptSettlesAndDeleteReopens()
     dialogs.answerYes();
     w.toolbarsbdeleteClick();
     QCOMPARE(scalar(db(), "select count(*) from acct_m").toInt(), 0);
-    QCOMPARE(bills("select stock_no, stock_re2, stock_ar, acct_no from stock_m order by stock_no"),
+    QCOMPARE(stored("select stock_no, stock_re2, stock_ar, acct_no from stock_m order by stock_no"),
              QStringList({no + "00|0|525|未結", no + "01|0|1050|未結", no + "02|0|1050|"}));
     QVERIFY(w.isNew());       // the list is empty again
     w.toolbarsbcancelClick(); // no receipt at all: no bills shown, nothing to delete
@@ -344,7 +323,7 @@ void TestFeesWindows::receiptSettlesAndDeleteReopens()
     QCOMPARE(deleteReceipt(db(), session().company, QString()), 0);
     QCOMPARE(scalar(db(), "select count(*) from stock_m where acct_no = ?", {kUnsettled}).toInt(), 2);
     w.toolbarsbinsertClick();
-    typeMember(w.DBEdit3, "M001");
+    typeAndLeave(w.DBEdit3, "M001");
     w.Button4Click();
     QCOMPARE(w.stockQuery->recordCount(), 3);
 }
@@ -355,10 +334,10 @@ void TestFeesWindows::secondOperatorIsRefused()
     addMember("M001", "陳怡君");
     const QString no = makeAgreement("M001", false); // 500, 1000, 1000
     ScriptedDialogs dialogs;
-    Tacctlist2 first;
-    Tacctlist2 second;
+    Tacctlist2 first(nullptr, windowContext());
+    Tacctlist2 second(nullptr, windowContext());
     for (Tacctlist2 *w : {&first, &second}) {
-        typeMember(w->DBEdit3, "M001");
+        typeAndLeave(w->DBEdit3, "M001");
         w->Button4Click();
         typeInto(w->DBEdit6, "2500");
         w->Button3Click();
@@ -378,8 +357,8 @@ void TestFeesWindows::postedReceiptAsksTwice()
     addMember("M001", "陳怡君");
     makeAgreement("M001");
     ScriptedDialogs dialogs;
-    Tacctlist2 w;
-    typeMember(w.DBEdit3, "M001");
+    Tacctlist2 w(nullptr, windowContext());
+    typeAndLeave(w.DBEdit3, "M001");
     w.Button4Click();
     typeInto(w.DBEdit6, w.Edit1->text());
     w.Button3Click();
@@ -410,7 +389,7 @@ void TestFeesWindows::rightsAndApproval()
     ORL_FRESH_DB(fresh);
     addMember("M001", "陳怡君");
     makeAgreement("M001");
-    Trent1_F w;
+    Trent1_F w(nullptr, windowContext());
     QVERIFY(!w.toolbar->sbprint->isEnabled());
     QVERIFY(w.toolbar->sblock->isEnabled());
     w.toolbarsblockClick();
@@ -421,33 +400,31 @@ void TestFeesWindows::rightsAndApproval()
     w.toolbarsbunlockClick();
     QCOMPARE(scalar(db(), "select rec_lock from rent_m").toString(), QString());
 
-    session().rights = RightsFlags{false, false, false, false, false, false};
-    Tacctlist2 r;
+    windowRights() = RightsFlags{false, false, false, false, false, false};
+    Tacctlist2 r(nullptr, windowContext());
     QVERIFY(r.acctQuery->isEmpty()); // no receipt and no right to add: nothing started
     QVERIFY(!r.toolbar->sbinsert->isEnabled());
-    Trent1_F noRights;
+    Trent1_F noRights(nullptr, windowContext());
     QVERIFY(!noRights.toolbar->sbinsert->isEnabled());
     QVERIFY(!noRights.toolbar->sblock->isEnabled());
 }
 
-void TestFeesWindows::documentToOpenAndRegistry()
+void TestFeesWindows::documentToOpen()
 {
     ORL_FRESH_DB(fresh);
     addMember("M001", "陳怡君");
     addMember("M002", "林志明");
     const QString first = makeAgreement("M001");
     makeAgreement("M002");
-    session().documentToOpen = first;
     registerFeesModules();
-    std::unique_ptr<QWidget> w(modules().create("rent1_F", nullptr));
+    ModuleContext context = windowContext(first);
+    context.windowName = "rent1_F";
+    std::unique_ptr<QWidget> w(modules().create(context, nullptr));
     auto *rent = qobject_cast<Trent1_F *>(w.get());
     QVERIFY(rent);
     QCOMPARE(rent->rentQuery->text("rent_no"), first);
     QCOMPARE(rent->stockQuery->recordCount(), 3);
-    QVERIFY(session().documentToOpen.isEmpty());
-    std::unique_ptr<QWidget> c(modules().create("acctlist2", nullptr));
-    QVERIFY(qobject_cast<Tacctlist2 *>(c.get()));
-    QCOMPARE(static_cast<Tacctlist2 *>(c.get())->windowName(), QString("acctlist2"));
+    QVERIFY(rent->takeDocumentToOpen().isEmpty()); // handed out once
 }
 
 void TestFeesWindows::lookupsHandBack()
@@ -460,7 +437,7 @@ void TestFeesWindows::lookupsHandBack()
                "where cus_no = 'M002'");
     const QString first = makeAgreement("M001");
     {
-        Trent1_F w;
+        Trent1_F w(nullptr, windowContext());
         QVERIFY(!w.Button7->isEnabled()); // members are picked only for a new agreement
         w.toolbarsbinsertClick();
         QVERIFY(w.Button7->isEnabled());
@@ -482,7 +459,7 @@ void TestFeesWindows::lookupsHandBack()
         QCOMPARE(w.rentQuery->text("rent_no"), first);
         QCOMPARE(w.stockQuery->recordCount(), 3);
     }
-    Tacctlist2 r;
+    Tacctlist2 r(nullptr, windowContext());
     Tshcus members;
     members.Edit1->setText("M002");
     members.BitBtn2Click();
@@ -519,12 +496,12 @@ void TestFeesWindows::billDateAddressAndPostedBill()
     ScriptedDialogs dialogs;
     addMember("M001", "陳怡君");
     const QString no = makeAgreement("M001");
-    setAddressPicker([](QWidget *) { return AddressPick{"新北市板橋區文化路一段1號", "220"}; });
-    Trent1_F w;
+    shellServices().pickAddress = [](QWidget *) { return AddressPick{"新北市板橋區文化路一段1號", "220"}; };
+    Trent1_F w(nullptr, windowContext());
     QVERIFY(w.btnAddress->isEnabled());
     w.btnAddressClick();
     QCOMPARE(w.rentQuery->text("rent_add"), QString("新北市板橋區文化路一段1號"));
-    setAddressPicker(nullptr);
+    shellServices().pickAddress = nullptr;
     w.stockQuery->moveTo(1);
     w.billDateClick();
     w.MonthCalendar1->pick(QDate(2024, 2, 5));

@@ -1,6 +1,7 @@
 #include "core/dataset.h"
 #include "core/sqldialect.h"
 #include "framework/buttonstate.h"
+#include "framework/datasetmodel.h"
 #include "framework/dbwidgets.h"
 #include "framework/desktop.h"
 #include "framework/dialogs.h"
@@ -8,9 +9,11 @@
 #include "framework/frmcolordbgrid.h"
 #include "framework/gridexport.h"
 #include "framework/moduleregistry.h"
+#include "framework/shellservices.h"
 #include "framework/tbase.h"
 #include "support/testdb.h"
 
+#include <QAbstractItemModelTester>
 #include <QDir>
 #include <QFile>
 #include <QHeaderView>
@@ -29,11 +32,15 @@ using namespace orl;
 namespace {
 
 // A maintenance window over the charge-item table that counts what its buttons did.
+// The rights the launcher hands the next probe window.
+RightsFlags probeRights;
+
 class ProbeWindow : public Tbase
 {
 public:
     explicit ProbeWindow(Dataset *ds)
-        : m_ds(ds)
+        : Tbase(nullptr, ModuleContext{{}, {}, {}, probeRights, {}})
+        , m_ds(ds)
     {
         auto *layout = new QVBoxLayout(body);
         first = new QLineEdit(body);
@@ -126,7 +133,7 @@ class TestFramework : public QObject
     Q_OBJECT
 
 private slots:
-    void init() { session().rights = rightsOf("ASDPL"); }
+    void init() { probeRights = rightsOf("ASDPL"); }
 
     void buttonTable_data();
     void buttonTable();
@@ -137,6 +144,7 @@ private slots:
     void doubleClickMaximisesAndHomeFindsLauncher();
     void phrasePickerAppends();
 
+    void modelKeepsItsContract();
     void gridFollowsDatasetAndKeys();
     void gridSurvivesCancelledNewRow_data();
     void gridSurvivesCancelledNewRow();
@@ -236,9 +244,9 @@ void TestFramework::rightsCopiedAtCreation()
     fillItems(fresh->db());
     Dataset ds(fresh->db(), "service_list");
     ds.open("select * from service_list");
-    session().rights = rightsOf("SDP");
+    probeRights = rightsOf("SDP");
     ProbeWindow first(&ds);
-    session().rights = rightsOf("ASDPL"); // another module opened later
+    probeRights = rightsOf("ASDPL"); // another module opened later
     ProbeWindow second(&ds);
     first.CheckBtnState();
     QVERIFY(!first.toolbar->sbinsert->isEnabled());
@@ -272,7 +280,7 @@ void TestFramework::altKeys()
     ds.cancel();
 
     // Alt+X leaves even when nothing else is enabled.
-    session().rights = RightsFlags{};
+    probeRights = RightsFlags{};
     Dataset empty(fresh->db(), "service_list");
     empty.open("select * from service_list where comp = 'nobody'");
     auto *bare = new ProbeWindow(&empty);
@@ -362,9 +370,9 @@ void TestFramework::phrasePickerAppends()
     QTest::mouseDClick(box, Qt::LeftButton); // no phrase picker yet: nothing happens
     QCOMPARE(ds.state(), Dataset::State::Browse);
 
-    setPhrasePicker([](QWidget *) { return std::optional<QString>(QStringLiteral("（暫停）")); });
+    shellServices().pickPhrase = [](QWidget *) { return std::optional<QString>(QStringLiteral("（暫停）")); };
     QTest::mouseDClick(box, Qt::LeftButton);
-    setPhrasePicker(nullptr);
+    shellServices().pickPhrase = nullptr;
     QCOMPARE(ds.state(), Dataset::State::Edit);
     QCOMPARE(ds.text("item_name"), QString("Piano（暫停）"));
     QCOMPARE(box->text(), QString("Piano（暫停）"));
@@ -414,6 +422,80 @@ void TestFramework::gridSurvivesCancelledNewRow()
     QVERIFY(!ds.hasPendingUpdates());
     for (int r = 0; r < 3; ++r)
         QVERIFY(!grid.model()->index(r, 1).data().toString().isEmpty());
+}
+
+// The model under Qt's model checker while the dataset goes through everything a window does to it;
+// after each step the model shows what the dataset holds.
+void TestFramework::modelKeepsItsContract()
+{
+    ORL_FRESH_DB(fresh);
+    fillItems(fresh->db());
+    Dataset ds(fresh->db(), "service_list");
+    DatasetModel model(&ds); // made before the dataset opens: its columns come with the first rows
+    model.setReadOnly(false);
+    QAbstractItemModelTester tester(&model, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    const auto shown = [&model] {
+        QStringList out;
+        for (int r = 0; r < model.rowCount(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < model.columnCount(); ++c)
+                cells << model.index(r, c).data().toString();
+            out << cells.join('|');
+        }
+        return out;
+    };
+    const auto names = [&] {
+        QStringList out;
+        for (const QString &row : shown())
+            out << row.section('|', 2, 2);
+        return out;
+    };
+
+    ds.open("select comp, item_cat, item_name, item_p, sn, rid from service_list order by sn");
+    QCOMPARE(model.columnCount(), 5); // rid hidden
+    QCOMPARE(shown(),
+             (QStringList{"總公司|課程|Piano|800|002", "總公司|教材|英文, 初級|0|007", "總公司|課程|數學|1200|010"}));
+    ds.setSort("item_p DESC");
+    QCOMPARE(names(), (QStringList{"數學", "Piano", "英文, 初級"}));
+    const int cat = ds.fieldIndex("item_cat");
+    ds.setFilter([cat](const Dataset &d, int r) { return d.storedValue(r, cat).toString() == "課程"; });
+    QCOMPARE(names(), (QStringList{"數學", "Piano"}));
+    ds.clearFilter();
+
+    // Typed through the model, as the grid does; a new row; a new row left untouched goes again.
+    QVERIFY(model.setData(model.index(0, 2), "代數"));
+    ds.append();
+    QCOMPARE(model.rowCount(), 4);
+    QVERIFY(model.setData(model.index(3, 2), "書法"));
+    ds.post();
+    ds.insert();
+    QCOMPARE(model.rowCount(), 5);
+    ds.first(); // leaving the untouched row drops it
+    QCOMPARE(names(), (QStringList{"代數", "Piano", "英文, 初級", "書法"}));
+    ds.insert();
+    ds.cancel();
+    ds.moveTo(1);
+    ds.setValue("item_name", "鋼琴");
+    ds.cancel();
+    ds.deleteRecord();
+    QCOMPARE(names(), (QStringList{"代數", "英文, 初級", "書法"}));
+    ds.cancelUpdates();
+    QCOMPARE(names(), (QStringList{"數學", "Piano", "英文, 初級"}));
+
+    // Written and read again; then another query with other fields.
+    ds.moveTo(1);
+    ds.setValue("item_p", 900);
+    ds.post();
+    ds.applyUpdates();
+    exec(fresh->db(), "update service_list set item_name = '長笛' where item_name = '數學'");
+    ds.refresh();
+    QCOMPARE(names(), (QStringList{"長笛", "Piano", "英文, 初級"}));
+    QCOMPARE(ds.recNo(), 1); // the same row by rid
+    QCOMPARE(model.index(1, 3).data().toString(), QString("900"));
+    ds.open("select item_name, sn from service_list where item_cat = ? order by sn", {"課程"});
+    QCOMPARE(shown(), (QStringList{"Piano|002", "長笛|010"}));
+    ds.close();
+    QCOMPARE(model.rowCount(), 0);
 }
 
 void TestFramework::gridFollowsDatasetAndKeys()
@@ -632,14 +714,10 @@ void TestFramework::savedDocumentRenumbered()
          {"總公司", stem + "01"});
 
     ScriptedDialogs dlg;
-    QVERIFY(saveDocument(nullptr, rule, header, {}));
+    QVERIFY(applyNumbered(rule, "總公司", header, {}));
     QCOMPARE(header.text(rule.numberColumn), stem + "02");
-    QCOMPARE(dlg.shown().size(), size_t(told ? 1 : 0));
-    if (told) {
-        QCOMPARE(dlg.shown()[0].title, QString("警告"));
-        QCOMPARE(dlg.lastText(), QString("單號重複自動續編!"));
-        QCOMPARE(dlg.shown()[0].icon, MsgIcon::Question);
-    }
+    // Document windows tell the operator only in the kinds that check at save.
+    QCOMPARE(rule.checkAtSave, told);
 
     // A date that can't be numbered is reported and sets nothing.
     header.append();

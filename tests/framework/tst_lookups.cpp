@@ -5,6 +5,7 @@
 #include "framework/dialogs.h"
 #include "framework/frmcolordbgrid.h"
 #include "framework/lookups.h"
+#include "support/rows.h"
 #include "support/testdb.h"
 
 #include <QApplication>
@@ -19,32 +20,18 @@
 #include <QtTest>
 
 using namespace orl;
+using namespace orl::test;
 
 namespace {
 
 const QString kHere = QStringLiteral("總公司");
 const QString kThere = QStringLiteral("分公司");
 
-void insertRow(const QSqlDatabase &db, const QString &table, const QVariantMap &values)
-{
-    QStringList marks;
-    for (int i = 0; i < values.size(); ++i)
-        marks << QStringLiteral("?");
-    exec(db, QStringLiteral("insert into %1 (%2) values (%3)").arg(table, values.keys().join(','), marks.join(',')),
-         values.values());
-}
-
 void member(const QSqlDatabase &db, const QString &comp, const QString &no, const QString &name, const QString &tel1,
             const QString &tel2 = {}, const QString &add = {})
 {
-    insertRow(db, QStringLiteral("custom"),
-              {{"comp", comp},
-               {"cus_no", no},
-               {"cus_name", name},
-               {"cus_tel1", tel1},
-               {"cus_tel2", tel2},
-               {"cus_add", add},
-               {"cus_mail", no + "@example.tw"}});
+    addMember(db, comp, no, name,
+              {{"cus_tel1", tel1}, {"cus_tel2", tel2}, {"cus_add", add}, {"cus_mail", no + "@example.tw"}});
 }
 
 // Members of both companies, with texts that hold the LIKE wildcards.

@@ -2,21 +2,22 @@
 #include "framework/dialogs.h"
 #include "framework/frmcolordbgrid.h"
 #include "framework/moduleregistry.h"
+#include "framework/shellservices.h"
 #include "members/addresswizard.h"
 #include "members/taddr1.h"
 #include "members/taddr2.h"
 #include "members/taddr3.h"
+#include "support/rows.h"
 #include "support/testdb.h"
 #include "zipfixture.h"
 
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <QTimer>
 #include <QtTest>
 
 using namespace orl;
+using namespace orl::test;
 
 class TestAddress : public QObject
 {
@@ -33,21 +34,8 @@ private slots:
     void pickerHookRunsTheWizard();
     void quickEntryFillsTheSelectors();
     void editTheDatabase();
-    void screenshot();
 
 private:
-    static QStringList stored(const QString &sql, const QVariantList &values = {})
-    {
-        QStringList out;
-        QSqlQuery q = exec(TDataModule1::ADOConnection1(), sql, values);
-        while (q.next()) {
-            QStringList cols;
-            for (int i = 0; i < q.record().count(); ++i)
-                cols << q.value(i).toString();
-            out << cols.join('|');
-        }
-        return out;
-    }
     static void seedStreets(ZipDatabase &zip)
     {
         zip.addStreet("10044", "臺北市", "中正區", "重慶南路一段", "單全", "Sec. 1, Chongqing S. Rd.");
@@ -70,8 +58,8 @@ void TestAddress::shippedDataLoaded()
     ORL_ZIP_DB(zip);
     QCOMPARE(scalar(zip->db(), "select count(*) from ZIPCODE").toInt(), 371);
     QCOMPARE(
-        stored("select ZIP, CITY, AREA, ECITY, EAREA, coalesce(ROAD, ''), coalesce(NUM, '') from ZIPCODE"
-               " where ZIP in ('100', '103', '300', '510', '880', '209') order by ZIP, AREA"),
+        stored(zip->db(), "select ZIP, CITY, AREA, ECITY, EAREA, coalesce(ROAD, ''), coalesce(NUM, '') from ZIPCODE"
+                          " where ZIP in ('100', '103', '300', '510', '880', '209') order by ZIP, AREA"),
         (QStringList{
             "100|臺北市|中正區|Taipei City|Zhongzheng District||", "103|臺北市|大同區|Taipei City|Datong District||",
             "209|連江縣|南竿鄉|Lienchiang County|Nangan Township||", "300|新竹市|北區|Hsinchu City|North District||",
@@ -278,7 +266,7 @@ void TestAddress::pickerHookRunsTheWizard()
 {
     ORL_ZIP_DB(zip);
     registerAddressWizard();
-    QVERIFY(addressPicker());
+    QVERIFY(shellServices().pickAddress);
     auto drive = [](bool ok) {
         QTimer::singleShot(0, [ok] {
             auto *d = qobject_cast<Taddr1 *>(QApplication::activeModalWidget());
@@ -290,11 +278,11 @@ void TestAddress::pickerHookRunsTheWizard()
         });
     };
     drive(true);
-    AddressPick pick = addressPicker()(nullptr);
+    AddressPick pick = shellServices().pickAddress(nullptr);
     QCOMPARE(pick.address, QString("(880)澎湖縣馬公市"));
     QCOMPARE(pick.zip, QString("880"));
     drive(false);
-    pick = addressPicker()(nullptr);
+    pick = shellServices().pickAddress(nullptr);
     QCOMPARE(pick.address, QString());
     QCOMPARE(pick.zip, QString());
 }
@@ -351,9 +339,9 @@ void TestAddress::editTheDatabase()
         d.btnDeleteClick();
         QVERIFY(d.btnPostClick());
     }
-    QCOMPARE(stored("select ZIP, CITY, AREA, ROAD, NUM from ZIPCODE where ROAD = '中山北路一段'"),
+    QCOMPARE(stored(zip->db(), "select ZIP, CITY, AREA, ROAD, NUM from ZIPCODE where ROAD = '中山北路一段'"),
              QStringList{"10491|臺北市|中山區|中山北路一段|全"});
-    QCOMPARE(stored("select EAREA from ZIPCODE where ZIP = '880'"), QStringList{"Magong City (Penghu)"});
+    QCOMPARE(stored(zip->db(), "select EAREA from ZIPCODE where ZIP = '880'"), QStringList{"Magong City (Penghu)"});
     QCOMPARE(scalar(zip->db(), "select count(*) from ZIPCODE").toInt(), 371);
     {
         // Leaving with changes asks; No drops them.
@@ -366,41 +354,12 @@ void TestAddress::editTheDatabase()
         QCOMPARE(dlg.lastText(), QString("資料已修改, 是否存檔?"));
         QVERIFY(!d.isVisible());
     }
-    QCOMPARE(stored("select AREA from ZIPCODE where ZIP = '100'"), QStringList{"中正區"});
+    QCOMPARE(stored(zip->db(), "select AREA from ZIPCODE where ZIP = '100'"), QStringList{"中正區"});
     // The wizard lists what was added.
     AddressWizard w(zip->db());
     w.FormShow();
     w.cityChosen("臺北市");
     QVERIFY(w.items(AddressWizard::Road).contains("中山北路一段"));
-}
-
-void TestAddress::screenshot()
-{
-    const QString folder = qEnvironmentVariable("ORLENTA_SCREENSHOTS");
-    if (folder.isEmpty())
-        return;
-    ORL_ZIP_DB(zip);
-    seedStreets(*zip);
-    Taddr1 d(nullptr, zip->db());
-    d.show();
-    d.ComboBoxSelect(AddressWizard::City, "臺北市");
-    d.ComboBoxSelect(AddressWizard::Area, "中正區");
-    d.ComboBoxSelect(AddressWizard::Road, "重慶南路一段");
-    d.ComboBoxSelect(AddressWizard::Num, "雙全");
-    for (const char *key : {"1", "2", "2", "號", "3", "樓"})
-        d.keypadClick(key);
-    QTest::qWait(50);
-    QVERIFY(d.grab().save(folder + "/address_wizard.png"));
-    Taddr3 q(nullptr, zip->db());
-    q.Edit1->setText("中");
-    q.Button1Click();
-    q.show();
-    QTest::qWait(50);
-    QVERIFY(q.grab().save(folder + "/address_lookup.png"));
-    Taddr2 e(nullptr, zip->db());
-    e.show();
-    QTest::qWait(50);
-    QVERIFY(e.grab().save(folder + "/address_database.png"));
 }
 
 QTEST_MAIN(TestAddress)

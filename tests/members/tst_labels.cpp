@@ -10,6 +10,7 @@
 #include "report/reportdesigner.h"
 #include "report/reportfiles.h"
 #include "report/reportpreview.h"
+#include "support/rows.h"
 #include "support/testdb.h"
 
 #include <QCheckBox>
@@ -25,6 +26,7 @@
 #include <QtTest>
 
 using namespace orl;
+using namespace orl::test;
 
 // The slots a product label row fills.
 const std::initializer_list<const char *> kProductSlots = {"P00", "P01", "P02", "P03", "P04", "P07", "P08"};
@@ -63,7 +65,6 @@ private slots:
     void printGuards();
     void pickMembersInTheBrowser();
     void printsFromItsOwnList();
-    void screenshot();
     void pickProductsSkippingListedOnes();
     void productPrintExpandsTheCounts();
     void productPrintExpandsTheCounts_data();
@@ -118,16 +119,14 @@ private:
     {
         const QSqlDatabase db = QSqlDatabase::database("CUSConnection1");
         const QString comp = initialCompanyName();
-        const QVariantList rows[] = {
-            {comp, "M001", "王小明", "王大明", "臺北市中正區重慶南路一段122號", "Ming", "m001.jpg", "02-2311-0001"},
-            {comp, "M002", "陳美玲", "", "(880)澎湖縣馬公市中正路1號", "", "", "06-927-0002"},
-            {"分公司", "M001", "林志豪", "", "臺中市西區", "", "", ""},
-        };
-        for (const QVariantList &r : rows)
-            exec(db,
-                 "insert into custom (comp, cus_no, cus_name, cus_att, cus_add, cus_ename, cus_pic, cus_tel1)"
-                 " values (?, ?, ?, ?, ?, ?, ?, ?)",
-                 r);
+        addMember(comp, "M001", "王小明",
+                  {{"cus_att", "王大明"},
+                   {"cus_add", "臺北市中正區重慶南路一段122號"},
+                   {"cus_ename", "Ming"},
+                   {"cus_pic", "m001.jpg"},
+                   {"cus_tel1", "02-2311-0001"}});
+        addMember(comp, "M002", "陳美玲", {{"cus_add", "(880)澎湖縣馬公市中正路1號"}, {"cus_tel1", "06-927-0002"}});
+        addMember("分公司", "M001", "林志豪", {{"cus_add", "臺中市西區"}});
         QSqlQuery q = exec(db, "select * from custom where comp = ? order by cus_no", {comp});
         QList<QVariantMap> out;
         while (q.next()) {
@@ -254,27 +253,6 @@ void TestLabels::printsFromItsOwnList()
     QVERIFY(preview);
     QCOMPARE(preview->pageCount(), 1);
     QCOMPARE(scalar(fresh->db(), "select count(*) from ptemp").toInt(), 1);
-}
-
-void TestLabels::screenshot()
-{
-    const QString folder = qEnvironmentVariable("ORLENTA_SCREENSHOTS");
-    if (folder.isEmpty())
-        return;
-    ORL_FRESH_DB(fresh);
-    TTclabel dlg(nullptr);
-    dlg.addMembers(members());
-    dlg.ComboBox1->setCurrentText("地址標籤");
-    dlg.show();
-    QTest::qWait(50);
-    QVERIFY(dlg.grab().save(folder + "/member_labels.png"));
-    dlg.SpeedButton3Click();
-    for (QWidget *w : QApplication::topLevelWidgets())
-        if (auto *p = qobject_cast<TReportPreview *>(w)) {
-            p->resize(900, 1000);
-            QTest::qWait(50);
-            QVERIFY(p->grab().save(folder + "/member_labels_preview.png"));
-        }
 }
 
 void TestLabels::pickProductsSkippingListedOnes()

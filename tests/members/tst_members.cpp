@@ -3,11 +3,14 @@
 #include "core/sqldialect.h"
 #include "framework/dialogs.h"
 #include "framework/moduleregistry.h"
+#include "framework/shellservices.h"
 #include "framework/tsbase.h"
 #include "members/memberrules.h"
 #include "members/members.h"
 #include "members/tnuminput.h"
+#include "support/rows.h"
 #include "support/testdb.h"
+#include "support/windowcontext.h"
 
 #include <QApplication>
 #include <QDir>
@@ -23,6 +26,7 @@
 #include <xlsxwriter.h>
 
 using namespace orl;
+using namespace orl::test;
 
 namespace {
 
@@ -32,29 +36,6 @@ const char *const kBranch = "分公司";
 QSqlDatabase db()
 {
     return QSqlDatabase::database("CUSConnection1");
-}
-
-void addMember(const QString &comp, const QString &no, const QString &name, const QString &extra = QString(),
-               const QString &value = QString())
-{
-    if (extra.isEmpty())
-        exec(db(), "insert into custom (comp, cus_no, cus_name) values (?, ?, ?)", {comp, no, name});
-    else
-        exec(db(), QString("insert into custom (comp, cus_no, cus_name, %1) values (?, ?, ?, ?)").arg(extra),
-             {comp, no, name, value});
-}
-
-QStringList stored(const QString &sql, const QVariantList &values = {})
-{
-    QStringList out;
-    QSqlQuery q = exec(db(), sql, values);
-    while (q.next()) {
-        QStringList cols;
-        for (int i = 0; i < q.record().count(); ++i)
-            cols << q.value(i).toString();
-        out << cols.join('|');
-    }
-    return out;
 }
 
 QStringList listed(const Tnuminput &w)
@@ -129,30 +110,28 @@ private slots:
     void importAddsSkipsAndCounts();
     void importIsOneTransaction();
     void sheetReaderFailures();
-    void registered();
-    void screenshots();
 };
 
 void TestMembers::init()
 {
     session().company = initialCompanyName();
-    session().rights = RightsFlags{true, true, true, true, true, true};
+    windowRights() = RightsFlags{true, true, true, true, true, true};
     session().programFolder.clear();
-    setAddressPicker({});
-    setMemberLookup({});
+    shellServices().pickAddress = nullptr;
+    registerMembersModules(); // the member lookup and label dialog as the program offers them
 }
 
 void TestMembers::opensCompanyListAndMember()
 {
     ORL_FRESH_DB(fresh);
-    addMember(kHq, "A002", "林春嬌", "cus_mono", "常來上課");
+    addMember(kHq, "A002", "林春嬌", {{"cus_mono", "常來上課"}});
     addMember(kHq, "A001", "陳志明");
     addMember(kBranch, "A000", "他公司");
     exec(db(),
          "insert into catlog (cat_name, cat_type, comp, sn) values ('電話', 'CT', ?, '1'), ('來訪', 'CT', ?, "
          "'2'), ('簡訊', 'CT', ?, '1')",
          {kHq, kHq, kBranch});
-    Tnuminput w;
+    Tnuminput w(nullptr, windowContext());
     QCOMPARE(w.windowTitle(), QString("會員資料管理"));
     QCOMPARE(listed(w), (QStringList{"A001", "A002"}));
     QCOMPARE(w.PageControl1->count(), 7);
@@ -176,7 +155,7 @@ void TestMembers::newMemberDefaultsAndSave()
     ORL_FRESH_DB(fresh);
     addMember(kHq, "A001", "陳志明");
     addMember(kBranch, "B777", "他公司同號");
-    Tnuminput w;
+    Tnuminput w(nullptr, windowContext());
     ScriptedDialogs dlg;
     w.toolbarsbinsertClick();
     QVERIFY(!w.cus_no->isReadOnly());
@@ -229,7 +208,7 @@ void TestMembers::saveRefusals()
     QFETCH(QString, message);
     ORL_FRESH_DB(fresh);
     addMember(kHq, "A001", "陳志明");
-    Tnuminput w;
+    Tnuminput w(nullptr, windowContext());
     ScriptedDialogs dlg;
     w.toolbarsbinsertClick();
     w.ADOQuery1->setValue("cus_no", number);
@@ -250,7 +229,7 @@ void TestMembers::editUpdatesListRow()
 {
     ORL_FRESH_DB(fresh);
     addMember(kHq, "A001", "陳志明");
-    Tnuminput w;
+    Tnuminput w(nullptr, windowContext());
     ScriptedDialogs dlg;
     w.ADOQuery1->setValue("cus_tel1", "02-1111");
     QVERIFY(!w.TfrmColorDBGrid1->isEnabled()); // the cursor stays until saved or cancelled
@@ -281,7 +260,7 @@ void TestMembers::deleteRefusalsAndDelete()
          {kHq});
     exec(db(), "insert into service_m (comp, ser_no, ser_type, ser_ip) values (?, 'S1', '銷售', 'A003')", {kHq});
     exec(db(), "insert into cushis (comp, cus_no, his_date) values (?, 'A003', '2024/01/02')", {kHq});
-    Tnuminput w;
+    Tnuminput w(nullptr, windowContext());
     ScriptedDialogs dlg;
     w.toolbarsbdeleteClick();
     QCOMPARE(dlg.lastText(), QString("已有報名紀錄不可刪除!"));
@@ -306,7 +285,7 @@ void TestMembers::phoneVisitsSavedAndCancelledWithMember()
 {
     ORL_FRESH_DB(fresh);
     addMember(kHq, "A001", "陳志明");
-    Tnuminput w;
+    Tnuminput w(nullptr, windowContext());
     ScriptedDialogs dlg;
     w.hisAddClick();
     QVERIFY(w.toolbar->sbpost->isEnabled()); // a visit alone enables saving
@@ -355,7 +334,7 @@ void TestMembers::visitQueriesStayInCompany()
     for (const auto &[comp, date] : std::vector<std::pair<const char *, const char *>>{
              {kHq, "2024/01/10"}, {kHq, "2024/03/05"}, {kHq, "2024/06/30"}, {kBranch, "2024/03/01"}})
         exec(db(), "insert into cushis (comp, cus_no, his_date) values (?, 'A001', ?)", {comp, date});
-    Tnuminput w;
+    Tnuminput w(nullptr, windowContext());
     QCOMPARE(w.cushisQuery->recordCount(), 3);
     auto dates = [&w] {
         QStringList out;
@@ -395,14 +374,14 @@ void TestMembers::searchSixColumnsWithinCompany()
     QFETCH(QString, text);
     QFETCH(QStringList, found);
     ORL_FRESH_DB(fresh);
-    addMember(kHq, "M001", "陳志明", "cus_tel1", "02-2345-6789");
+    addMember(kHq, "M001", "陳志明", {{"cus_tel1", "02-2345-6789"}});
     exec(db(), "update custom set cus_add = '台中市中山路1號' where cus_no = 'M001'");
-    addMember(kHq, "M002", "林春嬌", "cus_tel2", "0912-000-111");
-    addMember(kHq, "M003", "黃美玲", "cus_birth", "1988/05/17");
+    addMember(kHq, "M002", "林春嬌", {{"cus_tel2", "0912-000-111"}});
+    addMember(kHq, "M003", "黃美玲", {{"cus_birth", "1988/05/17"}});
     exec(db(), "update custom set cus_add = '中山路2號' where cus_no = 'M003'");
-    addMember(kHq, "M004", "張家豪", "cus_ename", "Amy 100%");
-    addMember(kBranch, "M005", "林春嬌分店", "cus_add", "中山路3號");
-    Tnuminput w;
+    addMember(kHq, "M004", "張家豪", {{"cus_ename", "Amy 100%"}});
+    addMember(kBranch, "M005", "林春嬌分店", {{"cus_add", "中山路3號"}});
+    Tnuminput w(nullptr, windowContext());
     w.toolbar->Edit1->setText(text);
     w.toolbarSpeedButton10Click();
     QCOMPARE(listed(w), found);
@@ -412,9 +391,9 @@ void TestMembers::histories()
 {
     ORL_FRESH_DB(fresh);
     addMember(kHq, "A001", "陳志明");
-    addMember(kHq, "A002", "林春嬌", "cus_up", "A001");
+    addMember(kHq, "A002", "林春嬌", {{"cus_up", "A001"}});
     exec(db(), "update custom set cus_att = '林春嬌', cus_rel = '朋友' where cus_no = 'A002'");
-    addMember(kBranch, "B001", "他公司下線", "cus_up", "A001");
+    addMember(kBranch, "B001", "他公司下線", {{"cus_up", "A001"}});
     exec(db(),
          "insert into student_class (comp, class_no, class_name, class_date, class_userno) values "
          "(?, 'C2', '樂理', '2024/02/01', 'A001'), (?, 'C1', '鋼琴', '2024/01/01', 'A001'), "
@@ -429,7 +408,7 @@ void TestMembers::histories()
          "(?, '會費', 'F2', '2024/06/01', 'A001', 1000), (?, '會費', 'F1', '2024/01/01', 'A001', 1000), "
          "(?, '貨款', 'G1', '2024/01/01', 'A001', 5)",
          {kHq, kHq, kHq});
-    Tnuminput w;
+    Tnuminput w(nullptr, windowContext());
     QCOMPARE(w.classQuery->recordCount(), 2);
     QCOMPARE(w.classQuery->valueAt(0, w.classQuery->fieldIndex("class_name")).toString(), QString("鋼琴"));
     QVERIFY(!w.openDocButton->isEnabled());
@@ -453,8 +432,8 @@ void TestMembers::addressIntroducerPictureAndMail()
     ORL_FRESH_DB(fresh);
     addMember(kHq, "A001", "陳志明");
     addMember(kHq, "A002", "林春嬌");
-    setAddressPicker([](QWidget *) { return AddressPick{"台北市中正區重慶南路一段122號", "100"}; });
-    setMemberLookup([](QWidget *) { return std::optional<PickedMember>(PickedMember{"A002", "林春嬌"}); });
+    shellServices().pickAddress = [](QWidget *) { return AddressPick{"台北市中正區重慶南路一段122號", "100"}; };
+    shellServices().pickMember = [](QWidget *) { return std::optional<PickedMember>(PickedMember{"A002", "林春嬌"}); };
     session().programFolder = fresh->folder();
     QDir(fresh->folder()).mkpath("image");
     QImage img(40, 30, QImage::Format_RGB32);
@@ -462,7 +441,7 @@ void TestMembers::addressIntroducerPictureAndMail()
     QVERIFY(img.save(fresh->folder() + "/image/a001.png"));
     QVERIFY(img.save(fresh->folder() + "/outside.png"));
 
-    Tnuminput w;
+    Tnuminput w(nullptr, windowContext());
     ScriptedDialogs dlg;
     QVERIFY(w.addButton->isEnabled() && w.upButton->isEnabled());
     w.addressClick(true);
@@ -482,7 +461,7 @@ void TestMembers::addressIntroducerPictureAndMail()
              QStringList{"台北市中正區重慶南路一段122號|100|台北市中正區重慶南路一段122號|A002|林春嬌|a001.png"});
 
     // A cancelled wizard changes nothing; a stored path never reaches outside the picture folder.
-    setAddressPicker([](QWidget *) { return AddressPick{}; });
+    shellServices().pickAddress = [](QWidget *) { return AddressPick{}; };
     w.addressClick(true);
     QCOMPARE(w.ADOQuery1->state(), Dataset::State::Browse);
     QCOMPARE(Tnuminput::picturePath("a001.png"), fresh->folder() + "/image/a001.png");
@@ -499,7 +478,7 @@ void TestMembers::openDocumentNamesMissingModule()
     ORL_FRESH_DB(fresh);
     addMember(kHq, "A001", "陳志明");
     exec(db(), "insert into service_m (comp, ser_no, ser_type, ser_ip) values (?, 'S1', '報名', 'A001')", {kHq});
-    Tnuminput w;
+    Tnuminput w(nullptr, windowContext());
     ScriptedDialogs dlg;
     w.serQueryClick();
     QCOMPARE(w.serviceQuery->recordCount(), 1);
@@ -511,23 +490,25 @@ void TestMembers::openDocumentNamesMissingModule()
         return QString();
     }()));
     // Once the module is there, the document number is handed over and the shell opens it.
-    modules().add("service", [](QWidget *) { return nullptr; });
+    modules().add("service", [](QWidget *, const ModuleContext &) { return nullptr; });
     QStringList opened;
-    setMembersShell({[&opened](const QString &win, const QString &code) { opened << win + "/" + code; },
-                     [&opened] { opened << "bar"; }});
+    shellServices().openModule = [&opened](const QString &win, const QString &code, const QString &document) {
+        opened << win + "/" + code + "/" + document;
+    };
+    shellServices().refreshBar = [&opened] { opened << "bar"; };
     w.openDocClick();
-    QCOMPARE(opened, (QStringList{"service/C04", "bar"}));
-    QCOMPARE(session().documentToOpen, QString("S1"));
+    QCOMPARE(opened, (QStringList{"service/C04/S1", "bar"}));
     modules().remove("service");
-    setMembersShell({});
+    shellServices().openModule = nullptr;
+    shellServices().refreshBar = nullptr;
 }
 
 void TestMembers::introducerLookupAndPrint()
 {
     ORL_FRESH_DB(fresh);
     addMember(kHq, "A001", "陳志明");
-    addMember(kHq, "A002", "林春嬌", "cus_att", "林春嬌媽媽");
-    Tnuminput w;
+    addMember(kHq, "A002", "林春嬌", {{"cus_att", "林春嬌媽媽"}});
+    Tnuminput w(nullptr, windowContext());
     ScriptedDialogs dlg;
     // The member lookup closes on a double click of A002.
     QTimer::singleShot(0, [] {
@@ -554,16 +535,16 @@ void TestMembers::introducerLookupAndPrint()
 
     // Print opens the label dialog, then the main window's bar is rebuilt.
     QStringList calls;
-    setMemberLabelDialog([&calls](QWidget *) { calls << "labels"; });
-    setMembersShell({{}, [&calls] { calls << "bar"; }});
+    shellServices().memberLabels = [&calls](QWidget *) { calls << "labels"; };
+    shellServices().refreshBar = [&calls] { calls << "bar"; };
     w.CheckBtnState();
     QVERIFY(w.toolbar->sbprint->isEnabled());
     w.toolbarsbprintClick();
     QCOMPARE(calls, (QStringList{"labels", "bar"}));
-    setMemberLabelDialog({});
-    setMembersShell({});
-    session().rights.print = false;
-    Tnuminput noPrint;
+    registerMembersModules();
+    shellServices().refreshBar = nullptr;
+    windowRights().print = false;
+    Tnuminput noPrint(nullptr, windowContext());
     QVERIFY(!noPrint.toolbar->sbprint->isEnabled());
 }
 
@@ -576,7 +557,7 @@ void TestMembers::importAddsSkipsAndCounts()
         writeSheet(fresh->folder(),
                    {sheetRow("A001", "重複"), sheetRow("", "沒有編號"), sheetRow("A002", "林春嬌", "1990/05/17"),
                     sheetRow("A003", "黃美玲", "32874"), sheetRow("A002", "表內重複"), sheetRow("1234", "數字編號")});
-    Tnuminput w;
+    Tnuminput w(nullptr, windowContext());
     ScriptedDialogs dlg;
     w.importButton->click();
     QVERIFY(w.importPanel->isVisibleTo(&w));
@@ -601,7 +582,7 @@ void TestMembers::importAddsSkipsAndCounts()
 void TestMembers::importIsOneTransaction()
 {
     ORL_FRESH_DB(fresh);
-    Tnuminput w;
+    Tnuminput w(nullptr, windowContext());
     ScriptedDialogs dlg;
     // The last row's birthday is no day: not even the good rows before it are kept.
     w.importFile->setText(writeSheet(fresh->folder(), {sheetRow("A001", "陳志明"), sheetRow("A002", "林春嬌"),
@@ -624,7 +605,7 @@ void TestMembers::importIsOneTransaction()
 void TestMembers::sheetReaderFailures()
 {
     ORL_FRESH_DB(fresh);
-    Tnuminput w;
+    Tnuminput w(nullptr, windowContext());
     ScriptedDialogs dlg;
     auto importing = [&](const QString &path) {
         dlg.clear();
@@ -652,38 +633,6 @@ void TestMembers::sheetReaderFailures()
     QCOMPARE(SheetTable::cell(t.rows[1], 1), QString());
     QCOMPARE(SheetTable::cell(t.rows[1], 15), QString("a@example.tw"));
     QCOMPARE(sheetNames(fresh->folder() + "/members.xlsx"), (QStringList{"說明", "custom"}));
-}
-
-void TestMembers::registered()
-{
-    registerMembersModules();
-    QVERIFY(modules().has("numinput"));
-}
-
-void TestMembers::screenshots()
-{
-    const QString folder = qEnvironmentVariable("ORLENTA_SCREENSHOTS");
-    if (folder.isEmpty())
-        QSKIP("set ORLENTA_SCREENSHOTS to write pictures of the window");
-    ORL_FRESH_DB(fresh);
-    addMember(kHq, "A001", "陳志明", "cus_tel1", "02-2345-6789");
-    addMember(kHq, "A002", "林春嬌", "cus_tel2", "0912-345-678");
-    exec(db(), "update custom set cus_add = '台北市中正區重慶南路一段122號', cus_zip = '100', cus_birth = "
-               "'1990/05/17', cus_sex = '女', cus_job = '在學', cus_school = '北一女中' where cus_no = 'A002'");
-    exec(db(),
-         "insert into cushis (comp, cus_no, his_date, his_att, his_type, his_memo) values "
-         "(?, 'A002', '2024/03/05', '林媽媽', '電話', '詢問暑期鋼琴班')",
-         {kHq});
-    Tnuminput w;
-    w.resize(1100, 760);
-    w.show();
-    w.toolbarsbnextClick();
-    QTest::qWait(50);
-    for (int i = 0; i < w.PageControl1->count(); ++i) {
-        w.PageControl1->setCurrentIndex(i);
-        QTest::qWait(20);
-        QVERIFY(w.grab().save(QString("%1/numinput_%2.png").arg(folder).arg(i)));
-    }
 }
 
 QTEST_MAIN(TestMembers)

@@ -96,9 +96,8 @@ void TestLauncher::registerAll()
         names << m.formName;
     names << QStringLiteral("clock");
     for (const QString &name : names) {
-        modules().add(name, [this, name](QWidget *parent) {
-            const Session &s = session();
-            m_created.push_back({s.windowName, s.programCode, s.documentKind, s.rights});
+        modules().add(name, [this, name](QWidget *parent, const ModuleContext &c) {
+            m_created.push_back({c.windowName, c.programCode, c.documentKind, c.rights});
             auto *w = new QWidget(parent);
             w->setWindowTitle(name);
             w->resize(300, 200);
@@ -269,7 +268,7 @@ void TestLauncher::windowBar()
 void TestLauncher::menuTable()
 {
     ORL_FRESH_DB(fresh);
-    modules().add(QStringLiteral("numinput"), [](QWidget *p) { return new QWidget(p); });
+    modules().add(QStringLiteral("numinput"), [](QWidget *p, const ModuleContext &) { return new QWidget(p); });
     auto form = makeForm(fresh->folder());
     QVERIFY(form->action(QStringLiteral("N17"))->isEnabled());
     QVERIFY(!form->action(QStringLiteral("N2"))->isEnabled()); // not built: disabled, still shown

@@ -4,6 +4,7 @@
 #include "core/sqldialect.h"
 #include "core/transaction.h"
 #include "shell/shellrules.h"
+#include "support/rows.h"
 #include "support/testdb.h"
 
 #include <QtTest>
@@ -29,7 +30,7 @@ private:
     static QSqlDatabase db() { return QSqlDatabase::database("CUSConnection1"); }
     static QStringList stored(const QString &sql, const QVariantList &values = {})
     {
-        return orl::test::rows(db(), sql, values);
+        return orl::test::stored(db(), sql, values);
     }
     static void addCompany(const QString &name)
     {

@@ -5,6 +5,7 @@
 #include "shell/shellrules.h"
 #include "shell/tsysset.h"
 #include "support/testdb.h"
+#include "support/windowcontext.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -76,7 +77,7 @@ void TestSysset::init()
     session() = Session();
     session().company = initialCompanyName();
     session().userNo = session().loginUserNo = QStringLiteral("admin");
-    session().rights = RightsFlags{true, true, true, true, true, true};
+    windowRights() = RightsFlags{true, true, true, true, true, true};
 }
 
 void TestSysset::opensEveryCompany()
@@ -84,7 +85,7 @@ void TestSysset::opensEveryCompany()
     ORL_FRESH_DB(fresh);
     addCompany("台中分校");
     addCompany("A分校");
-    Tsysset w;
+    Tsysset w(nullptr, windowContext());
     QCOMPARE(w.title->text(), QString("公司資料設定"));
     QCOMPARE(w.Label1->text(), QString("僅可以建立5家公司資料"));
     QCOMPARE(w.compTable->recordCount(), 3);
@@ -101,7 +102,7 @@ void TestSysset::opensEveryCompany()
 void TestSysset::companySaveAddsWhatIsMissing()
 {
     ORL_FRESH_DB(fresh);
-    Tsysset w;
+    Tsysset w(nullptr, windowContext());
     ScriptedDialogs dlg;
     newCompany(w, "台中分校");
     QVERIFY(!w.toolbar->sbinsert->isEnabled());
@@ -137,7 +138,7 @@ void TestSysset::companySaveAddsWhatIsMissing()
 void TestSysset::nameChecks()
 {
     ORL_FRESH_DB(fresh);
-    Tsysset w;
+    Tsysset w(nullptr, windowContext());
     ScriptedDialogs dlg;
     w.toolbarsbinsertClick();
     w.toolbarsbpostClick();
@@ -183,7 +184,7 @@ void TestSysset::companyLimit()
     ORL_FRESH_DB(fresh);
     for (int i = 2; i <= companies; ++i)
         addCompany(QString("分校%1").arg(i));
-    Tsysset w;
+    Tsysset w(nullptr, windowContext());
     ScriptedDialogs dlg;
     w.toolbarsbinsertClick();
     QCOMPARE(w.compTable->state() == Dataset::State::Insert, !refused);
@@ -220,7 +221,7 @@ void TestSysset::deleteRefusals()
     ensureCompanyBasics(db(), "分校");
     if (!setup.isEmpty())
         exec(db(), setup);
-    Tsysset w;
+    Tsysset w(nullptr, windowContext());
     ScriptedDialogs dlg;
     QVERIFY(w.compTable->locate("comp_name", company));
     QVERIFY(w.toolbar->sbdelete->isEnabled());
@@ -236,7 +237,7 @@ void TestSysset::deleteRemovesTheCompanySetup()
     ORL_FRESH_DB(fresh);
     {
         // The last company can't go.
-        Tsysset w;
+        Tsysset w(nullptr, windowContext());
         ScriptedDialogs dlg;
         session().company = "別家";
         w.toolbarsbdeleteClick();
@@ -248,7 +249,7 @@ void TestSysset::deleteRemovesTheCompanySetup()
     ensureCompanyBasics(db(), "分校");
     exec(db(), "insert into catlog (comp, cat_type, cat_name) values ('分校', 'M', '一般會員')");
     exec(db(), "insert into myfavor (comp_no, user_no, u_prog) values ('分校', 'admin', 'G01')");
-    Tsysset w;
+    Tsysset w(nullptr, windowContext());
     ScriptedDialogs dlg;
     QVERIFY(w.compTable->locate("comp_name", "分校"));
     dlg.answerNo();
@@ -274,7 +275,7 @@ void TestSysset::deleteRemovesTheCompanySetup()
 void TestSysset::storesPage()
 {
     ORL_FRESH_DB(fresh);
-    Tsysset w;
+    Tsysset w(nullptr, windowContext());
     ScriptedDialogs dlg;
     QAbstractItemModel *m = w.TfrmColorDBGrid2->model();
     w.Button2Click();
@@ -332,7 +333,7 @@ void TestSysset::commonDataPage()
     exec(db(), "insert into catlog (comp, cat_type, cat_name, sn) values ('分校', 'L', '河合', '1')");
     exec(db(), "insert into catlog (comp, cat_type, cat_name, sn) values (?, 'M', '一般會員', '1')",
          {initialCompanyName()});
-    Tsysset w;
+    Tsysset w(nullptr, windowContext());
     ScriptedDialogs dlg;
     QVERIFY(!w.Button4->isEnabled() && !w.Button8->isEnabled());
     QStringList kinds;
@@ -373,7 +374,7 @@ void TestSysset::commonDataPage()
 void TestSysset::dateFormatButtonSaysWhatItDoes()
 {
     ORL_FRESH_DB(fresh);
-    Tsysset w;
+    Tsysset w(nullptr, windowContext());
     ScriptedDialogs dlg;
     QCOMPARE(w.Button1->text(), QString("修正日期格式"));
     w.Button1->click();
@@ -386,8 +387,8 @@ void TestSysset::dateFormatButtonSaysWhatItDoes()
 void TestSysset::rightsDriveButtons()
 {
     ORL_FRESH_DB(fresh);
-    session().rights = RightsFlags{false, false, false, true, true, false};
-    Tsysset w;
+    windowRights() = RightsFlags{false, false, false, true, true, false};
+    Tsysset w(nullptr, windowContext());
     QVERIFY(!w.toolbar->sbinsert->isEnabled());
     QVERIFY(!w.toolbar->sbdelete->isEnabled());
     QVERIFY(!w.toolbar->sbprint->isEnabled());

@@ -17,6 +17,7 @@
 #include "shell/taccount.h"
 #include "shell/tsysset.h"
 #include "support/testdb.h"
+#include "support/windowcontext.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -137,7 +138,7 @@ void TestTaccount::init()
     session() = Session();
     session().company = initialCompanyName();
     session().userNo = session().loginUserNo = QStringLiteral("admin");
-    session().rights = RightsFlags{true, true, true, true, true, true};
+    windowRights() = RightsFlags{true, true, true, true, true, true};
 }
 
 void TestTaccount::cleanup()
@@ -156,7 +157,7 @@ void TestTaccount::opensOperatorsAndRights()
     addRight(initialCompanyName(), "amy", "G01", "YNYNYN");
     addRight(initialCompanyName(), "amy", "000", "YYYYYY");
     addRight(initialCompanyName(), "amy", "B01", "YYYYYY");
-    TTaccount w;
+    TTaccount w(nullptr, windowContext());
     QCOMPARE(w.title->text(), QString("使用者權限設定"));
     QCOMPARE(w.accountQuery->recordCount(), 3); // this company only, by number
     QCOMPARE(w.accountQuery->text("user_no"), QString("admin"));
@@ -185,7 +186,7 @@ void TestTaccount::passwordNeverShownOrExported()
     addOperator(initialCompanyName(), "amy", "Amy");
     const QString hash = stored("select user_pas from account where user_no = 'amy'").value(0);
     QVERIFY(isPasswordHash(hash));
-    TTaccount w;
+    TTaccount w(nullptr, windowContext());
     ScriptedDialogs dlg;
     for (const TfrmColorDBGrid *grid : {w.TfrmColorDBGrid1, w.TfrmColorDBGrid2})
         for (const GridColumn &c : grid->model()->columns())
@@ -223,7 +224,7 @@ void TestTaccount::passwordNeverShownOrExported()
 void TestTaccount::newOperatorWithPassword()
 {
     ORL_FRESH_DB(fresh);
-    TTaccount w;
+    TTaccount w(nullptr, windowContext());
     ScriptedDialogs dlg;
     w.toolbarsbinsertClick();
     QVERIFY(!w.DBEdit1->isReadOnly());
@@ -284,7 +285,7 @@ void TestTaccount::operatorNumberChecks()
     ORL_FRESH_DB(fresh);
     addOperator(initialCompanyName(), "amy", "Amy");
     addOperator("分校", "bob", "Bob");
-    TTaccount w;
+    TTaccount w(nullptr, windowContext());
     ScriptedDialogs dlg;
     w.toolbarsbinsertClick();
     type(w.DBEdit1, userNo);
@@ -317,7 +318,7 @@ void TestTaccount::loadRightsFromTemplate()
     addRight(initialCompanyName(), "amy", "G01", "YNNNNN");
     addRight(initialCompanyName(), "amy", "Z99", "NNNNNN"); // a program no longer in the list
     addRight("分校", "amy", "G01", "NNNNNN");
-    TTaccount w;
+    TTaccount w(nullptr, windowContext());
     ScriptedDialogs dlg;
     w.accountQuery->locate("user_no", "amy");
     dlg.answerNo();
@@ -390,7 +391,7 @@ void TestTaccount::toggleFlags()
     ORL_FRESH_DB(fresh);
     addOperator(initialCompanyName(), "amy", "Amy");
     addRight(initialCompanyName(), "amy", "G01", before);
-    TTaccount w;
+    TTaccount w(nullptr, windowContext());
     ScriptedDialogs dlg;
     w.accountQuery->locate("user_no", "amy");
     w.TfrmColorDBGrid2DblClick(w.TfrmColorDBGrid2->model()->index(0, column));
@@ -414,7 +415,7 @@ void TestTaccount::pendingRightsHoldTheOperator()
     addOperator(initialCompanyName(), "bob", "Bob");
     addRight(initialCompanyName(), "amy", "A01", "YYYYYY");
     addRight(initialCompanyName(), "amy", "G01", "YYYYYY");
-    TTaccount w;
+    TTaccount w(nullptr, windowContext());
     ScriptedDialogs dlg;
     w.accountQuery->locate("user_no", "amy");
     QVERIFY(w.TfrmColorDBGrid1->isEnabled());
@@ -442,7 +443,7 @@ void TestTaccount::deleteRightAndBatch()
     addOperator(initialCompanyName(), "amy", "Amy");
     for (const char *p : {"A01", "B01", "G01"})
         addRight(initialCompanyName(), "amy", p, "YYYYYY");
-    TTaccount w;
+    TTaccount w(nullptr, windowContext());
     ScriptedDialogs dlg;
     w.accountQuery->locate("user_no", "amy");
     w.rightQuery->moveTo(1);
@@ -470,7 +471,7 @@ void TestTaccount::deleteRightAndBatch()
     // With no rights rows, "刪除權限" does nothing.
     w.accountQuery->locate("user_no", "admin");
     session().company = "x"; // nothing of another company is touched either
-    TTaccount empty;
+    TTaccount empty(nullptr, windowContext());
     empty.Button7Click();
     QVERIFY(!empty.toolbar->sbcancel->isEnabled());
 }
@@ -484,8 +485,8 @@ void TestTaccount::viewOnlyCannotChangeRights()
     addRight(initialCompanyName(), "amy", "A02", "YYNYYY");
     addRight(initialCompanyName(), "amy", "G01", "NNNNNN");
     session().userNo = session().loginUserNo = "amy";
-    session().rights.save = false;
-    TTaccount w;
+    windowRights().save = false;
+    TTaccount w(nullptr, windowContext());
     ScriptedDialogs dlg;
     QVERIFY(w.accountQuery->locate("user_no", "amy"));
     for (QPushButton *b : {w.Button6, w.Button7, w.Button10, w.Button11})
@@ -514,7 +515,7 @@ void TestTaccount::viewOnlyCannotChangeRights()
 void TestTaccount::adminKeepsRightsAdministration()
 {
     ORL_FRESH_DB(fresh); // admin has every right
-    TTaccount w;
+    TTaccount w(nullptr, windowContext());
     ScriptedDialogs dlg;
     QVERIFY(w.accountQuery->locate("user_no", "admin"));
     QVERIFY(w.rightQuery->locate("u_prog", "A02"));
@@ -553,7 +554,7 @@ void TestTaccount::deleteOperator()
     addOperator("分校", "amy", "Amy");
     addRight(initialCompanyName(), "amy", "G01", "YYYYYY");
     addRight("分校", "amy", "G01", "YYYYYY");
-    TTaccount w;
+    TTaccount w(nullptr, windowContext());
     ScriptedDialogs dlg;
     w.toolbarsbdeleteClick(); // admin stays, without a question
     QVERIFY(dlg.shown().empty());

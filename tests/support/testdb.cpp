@@ -9,8 +9,6 @@
 #include <QFile>
 #include <QHash>
 #include <QSqlError>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <stdexcept>
 
 namespace orl::test {
@@ -51,8 +49,8 @@ void adminExec(const QString &sql)
 {
     const QString name = QStringLiteral("orl-test-admin");
     {
-        QSqlDatabase admin =
-            QSqlDatabase::contains(name) ? QSqlDatabase::database(name) : openPg(name, QStringLiteral("postgres"));
+        QSqlDatabase admin = QSqlDatabase::contains(name) ? QSqlDatabase::database(name)
+                                                          : openPg(name, QStringLiteral("postgres"));
         try {
             exec(admin, sql);
         } catch (const DbError &e) {
@@ -107,19 +105,6 @@ void closeMain()
 }
 
 } // namespace
-
-QStringList rows(const QSqlDatabase &db, const QString &sql, const QVariantList &values)
-{
-    QStringList out;
-    QSqlQuery q = exec(db, sql, values);
-    while (q.next()) {
-        QStringList columns;
-        for (int i = 0; i < q.record().count(); ++i)
-            columns << q.value(i).toString();
-        out << columns.join(QLatin1Char('|'));
-    }
-    return out;
-}
 
 bool usingPostgres()
 {

@@ -4,7 +4,6 @@
 #include <QString>
 #include <QStringList>
 #include <QTemporaryDir>
-#include <QVariantList>
 #include <memory>
 
 namespace orl::test {
@@ -39,9 +38,6 @@ private:
     QString m_pgDatabase;
     QStringList m_others;
 };
-
-// Every row of a query, its columns joined by '|', for comparing with an expected list.
-QStringList rows(const QSqlDatabase &db, const QString &sql, const QVariantList &values = {});
 
 // Runs fn in a test function and turns a backend failure into a test failure.
 #define ORL_FRESH_DB(var)                                                                                              \

@@ -16,6 +16,7 @@
 #include "framework/dialogs.h"
 #include "framework/lookups.h"
 #include "framework/moduleregistry.h"
+#include "framework/shellservices.h"
 #include "framework/tsbase.h"
 #include "members/addresswizard.h"
 #include "members/members.h"
@@ -474,10 +475,12 @@ int main(int argc, char *argv[])
         return 1;
     }
     form.setCaption();
-    setMembersShell({[&form](const QString &window, const QString &code) {
-                         form.launcher()->openModule(window, code, QString(), true, true);
-                     },
-                     [&form] { form.launcher()->MainMDIspeedButtonCheck(); }});
+    // The same services as the program's main() gives the windows.
+    ShellServices &services = shellServices();
+    services.openModule = [&form](const QString &window, const QString &code, const QString &document) {
+        form.launcher()->openModule(window, code, QString(), true, true, document);
+    };
+    services.refreshBar = [&form] { form.launcher()->MainMDIspeedButtonCheck(); };
     form.setGeometry(QRect(QPoint(0, 0), kScreen));
     form.show();
     settle();

@@ -1,6 +1,7 @@
 #pragma once
 
-#include "dataset.h"
+#include "core/dataset.h"
+#include "core/usererror.h"
 
 #include <QHash>
 #include <QString>
@@ -76,12 +77,11 @@ Allocation allocateReceipt(qint64 amount, const std::vector<SettleLine> &lines);
 qint64 reopenedOpenAmount(qint64 total, qint64 re1, qint64 acctType);
 
 // Another operator settled or changed a bill after it was loaded; nothing was written.
-class SettlementChanged : public std::runtime_error
+class SettlementChanged : public UserError
 {
 public:
     explicit SettlementChanged(const QString &billNo);
     QString billNo() const { return m_billNo; }
-    QString message() const;
 
 private:
     QString m_billNo;
@@ -107,5 +107,28 @@ void renumberBills(Dataset &bills, const QString &oldNo, const QString &newNo);
 
 // Deletes an agreement that has no bill, in one transaction; false (nothing deleted) when it has bills.
 bool deleteAgreement(const QSqlDatabase &db, const QString &company, const QString &rentNo);
+
+// Decisions of the agreement window.
+
+// Why an agreement can't be saved as it stands; empty when it can.
+QString agreementSaveRefusal(const Dataset &agreement);
+// The terms an agreement's fields give for generating its bills.
+AgreementTerms agreementTerms(const Dataset &agreement);
+// Appends the generated bills to the agreement's bill lines, each carrying the agreement's member.
+void appendFeeBills(Dataset &bills, const Dataset &agreement, const std::vector<FeeBill> &generated);
+// A bill's fee was changed: its tax, total and open amounts follow (the current bill row).
+void recalculateBill(Dataset &bills, bool taxable);
+
+// Decisions of the receipt window.
+
+// Why the loaded bills can't be settled with the receipt's amount; empty when they can.
+QString settleRefusal(qint64 amount, bool billsLoaded, qint64 openTotal);
+// Allocates the receipt's amount to the visible bills in list order and stamps them with the
+// receipt's number; the receipt's settled amount follows.
+void settleReceipt(Dataset &receipt, Dataset &bills);
+// Why a receipt can't be saved as it stands; empty when it can.
+QString receiptSaveRefusal(const Dataset &receipt, const Dataset &bills, bool isNew, bool settled);
+// The open total of the visible bills.
+qint64 openTotal(const Dataset &bills);
 
 } // namespace orl

@@ -1,9 +1,9 @@
-#include "fees.h"
+#include "feerules.h"
 
-#include "docnumber.h"
-#include "session.h"
-#include "sqldialect.h"
-#include "transaction.h"
+#include "core/docnumber.h"
+#include "core/session.h"
+#include "core/sqldialect.h"
+#include "core/transaction.h"
 
 #include <QDate>
 #include <cmath>
@@ -140,41 +140,14 @@ qint64 reopenedOpenAmount(qint64 total, qint64 re1, qint64 acctType)
 }
 
 SettlementChanged::SettlementChanged(const QString &billNo)
-    : std::runtime_error(billNo.toStdString())
+    : UserError(QStringLiteral("帳單 %1 的未收金額已被其他人員變更(可能已由別張收款單結帳)，本單未存檔。\n"
+                               "請取消後重新載入未收款再結帳。")
+                    .arg(billNo))
     , m_billNo(billNo)
 {
 }
 
-QString SettlementChanged::message() const
-{
-    return QStringLiteral("帳單 %1 的未收金額已被其他人員變更(可能已由別張收款單結帳)，本單未存檔。\n"
-                          "請取消後重新載入未收款再結帳。")
-        .arg(m_billNo);
-}
-
 namespace {
-
-// Gives a new header the next number of its day when its number is taken, and calls follow(old, new)
-// so that its lines move with it. True when it renumbered.
-bool renumberIfTaken(const NumberingRule &rule, const QString &company, Dataset &header,
-                     const std::function<void(const QString &, const QString &)> &follow)
-{
-    const int numberField = header.fieldIndex(rule.numberColumn);
-    const int dateField = header.fieldIndex(rule.dateColumn);
-    bool changed = false;
-    for (int r = 0; r < header.storageRowCount(); ++r) {
-        if (header.rowStatus(r) != Dataset::RowStatus::Inserted)
-            continue;
-        const QString old = header.storedValue(r, numberField).toString();
-        if (old.isEmpty() || !numberTaken(header.database(), rule, company, old))
-            continue;
-        const QString fresh = calnonum(header.database(), rule, company, header.storedValue(r, dateField).toString());
-        header.setStoredValue(r, numberField, fresh);
-        follow(old, fresh);
-        changed = true;
-    }
-    return changed;
-}
 
 qint64 storedInt(const Dataset &ds, int row, int field)
 {
@@ -193,9 +166,9 @@ bool saveReceipt(const QString &company, Dataset &receipt, Dataset &bills, const
                 bills.storedValue(r, acctNoField).toString() == old)
                 bills.setStoredValue(r, acctNoField, fresh);
     };
-    bool renumbered = false;
-    Dataset::ApplyHooks hooks;
-    hooks.beforeWrite = [&] {
+    NumberedSave how;
+    how.follow = follow;
+    how.beforeWrite = [&] {
         const int ridField = bills.fieldIndex(QStringLiteral("rid"));
         const int noField = bills.fieldIndex(QStringLiteral("stock_no"));
         for (int r = 0; r < bills.storageRowCount(); ++r) {
@@ -211,15 +184,8 @@ bool saveReceipt(const QString &company, Dataset &receipt, Dataset &bills, const
             if (!loadedOpen.contains(rid) || q.numRowsAffected() != 1)
                 throw SettlementChanged(bills.storedValue(r, noField).toString());
         }
-        renumbered = renumberIfTaken(rule, company, receipt, follow) || renumbered;
     };
-    hooks.onUniqueClash = [&](const DbError &) {
-        const bool changed = renumberIfTaken(rule, company, receipt, follow);
-        renumbered = changed || renumbered;
-        return changed;
-    };
-    Dataset::applyUpdates({&receipt, &bills}, hooks);
-    return renumbered;
+    return applyNumbered(rule, company, receipt, {&bills}, how);
 }
 
 int deleteReceipt(const QSqlDatabase &db, const QString &company, const QString &acctNo)
@@ -271,18 +237,9 @@ void renumberBills(Dataset &bills, const QString &oldNo, const QString &newNo)
 bool saveAgreement(const QString &company, Dataset &agreement, Dataset &bills)
 {
     const NumberingRule &rule = numberingRule(DocumentKind::Agreement);
-    auto follow = [&](const QString &old, const QString &fresh) { renumberBills(bills, old, fresh); };
-    bool renumbered = false;
-    Dataset::ApplyHooks hooks;
-    hooks.beforeWrite = [&] { renumbered = renumberIfTaken(rule, company, agreement, follow) || renumbered; };
-    hooks.onUniqueClash = [&](const DbError &) {
-        const bool changed = renumberIfTaken(rule, company, agreement, follow);
-        renumbered = changed || renumbered;
-        return changed;
-    };
-    // Bills first, as they were always written, then the agreement: one transaction either way.
-    Dataset::applyUpdates({&bills, &agreement}, hooks);
-    return renumbered;
+    NumberedSave how;
+    how.follow = [&](const QString &old, const QString &fresh) { renumberBills(bills, old, fresh); };
+    return applyNumbered(rule, company, agreement, {&bills}, how);
 }
 
 bool deleteAgreement(const QSqlDatabase &db, const QString &company, const QString &rentNo)
@@ -298,6 +255,112 @@ bool deleteAgreement(const QSqlDatabase &db, const QString &company, const QStri
     exec(db, QStringLiteral("delete from rent_m where comp = ? and rent_no = ?"), {company, rentNo});
     guard.commit();
     return true;
+}
+
+QString agreementSaveRefusal(const Dataset &agreement)
+{
+    if (agreement.text(QStringLiteral("rent_ip")).trimmed().isEmpty())
+        return QStringLiteral("客戶不得為空白!");
+    return {};
+}
+
+AgreementTerms agreementTerms(const Dataset &agreement)
+{
+    AgreementTerms t;
+    t.rentNo = agreement.text(QStringLiteral("rent_no"));
+    t.startDate = agreement.text(QStringLiteral("rent_sdate"));
+    t.billingDay = agreement.text(QStringLiteral("rent_day"));
+    t.periods = agreement.text(QStringLiteral("rent_time"));
+    t.monthsPerPeriod = agreement.text(QStringLiteral("rent_time_save"));
+    t.joiningFee = agreement.value(QStringLiteral("rent_money")).toLongLong();
+    t.periodicFee = agreement.value(QStringLiteral("rent_money1")).toLongLong();
+    t.taxable = agreement.text(QStringLiteral("rent_invtype")) == QStringLiteral("應稅");
+    return t;
+}
+
+void appendFeeBills(Dataset &bills, const Dataset &agreement, const std::vector<FeeBill> &generated)
+{
+    for (const FeeBill &b : generated) {
+        bills.append();
+        const std::pair<const char *, QVariant> values[] = {
+            {"rent_no", agreement.value(QStringLiteral("rent_no"))},
+            {"stock_ip", agreement.value(QStringLiteral("rent_ip"))},
+            {"stock_no", b.stockNo},
+            {"stock_date", b.stockDate},
+            {"stock_name", agreement.value(QStringLiteral("rent_name"))},
+            {"stock_sum", b.sum},
+            {"stock_text", b.tax},
+            {"stock_total", b.total},
+            {"stock_acct", b.total},
+            {"stock_ar", b.total},
+            {"stock_re2", 0},
+            {"rent_time_save", b.period},
+            {"stock_ivno", QString()},
+            {"acct_no", QString()}};
+        for (const auto &[field, value] : values)
+            bills.setValue(QString::fromLatin1(field), value);
+        bills.post();
+    }
+}
+
+void recalculateBill(Dataset &bills, bool taxable)
+{
+    const qint64 sum = bills.value(QStringLiteral("stock_sum")).toLongLong();
+    const qint64 tax = businessTax(sum, taxable);
+    bills.setValue(QStringLiteral("stock_text"), tax);
+    for (const char *f : {"stock_total", "stock_acct", "stock_ar"})
+        bills.setValue(QString::fromLatin1(f), sum + tax);
+}
+
+QString settleRefusal(qint64 amount, bool billsLoaded, qint64 open)
+{
+    if (amount == 0)
+        return QStringLiteral("請輸入收款金額!");
+    if (!billsLoaded)
+        return QStringLiteral("請載入帳款以便結帳!");
+    if (amount != open)
+        return QStringLiteral("收款金額與未收款金額不符!");
+    return {};
+}
+
+qint64 openTotal(const Dataset &bills)
+{
+    qint64 total = 0;
+    const int ar = bills.fieldIndex(QStringLiteral("stock_ar"));
+    for (int r = 0; r < bills.recordCount(); ++r)
+        total += bills.valueAt(r, ar).toLongLong();
+    return total;
+}
+
+void settleReceipt(Dataset &receipt, Dataset &bills)
+{
+    std::vector<SettleLine> lines;
+    auto field = [&](int row, const char *name) {
+        return bills.valueAt(row, bills.fieldIndex(QString::fromLatin1(name))).toLongLong();
+    };
+    for (int r = 0; r < bills.recordCount(); ++r)
+        lines.push_back({field(r, "stock_acct"), field(r, "stock_ar"), field(r, "stock_re1"), field(r, "stock_re2")});
+    const Allocation a = allocateReceipt(receipt.value(QStringLiteral("acct_money")).toLongLong(), lines);
+    for (int r = 0; r < bills.recordCount(); ++r) {
+        bills.moveTo(r);
+        bills.setValue(QStringLiteral("acct_no"), receipt.text(QStringLiteral("acct_no")));
+        bills.setValue(QStringLiteral("stock_re2"), a.re2[size_t(r)]);
+        bills.setValue(QStringLiteral("stock_ar"), a.ar[size_t(r)]);
+        bills.post();
+    }
+    bills.first();
+    receipt.setValue(QStringLiteral("acct_re"), a.allocated);
+}
+
+QString receiptSaveRefusal(const Dataset &receipt, const Dataset &bills, bool isNew, bool settled)
+{
+    if (receipt.text(QStringLiteral("acct_ip")).trimmed().isEmpty())
+        return QStringLiteral("客戶編號不可以為空!");
+    if (bills.isEmpty())
+        return QStringLiteral("沖帳明細不可以為空白!");
+    if (receipt.value(QStringLiteral("acct_re")).isNull() || (isNew && !settled))
+        return QStringLiteral("請按下結帳鈕結帳!");
+    return {};
 }
 
 } // namespace orl

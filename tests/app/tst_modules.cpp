@@ -1,0 +1,127 @@
+#include "charges/charges.h"
+#include "core/datamodule.h"
+#include "core/referencedata.h"
+#include "core/session.h"
+#include "fees/fees.h"
+#include "framework/dialogs.h"
+#include "framework/moduleregistry.h"
+#include "members/addresswizard.h"
+#include "members/members.h"
+#include "shell/launcher.h"
+#include "shell/mainform.h"
+#include "shell/mainmenu.h"
+#include "shell/shellmodules.h"
+#include "support/testdb.h"
+
+#include <QAction>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QPointer>
+#include <QtTest>
+#include <memory>
+
+using namespace orl;
+
+// Every window the program registers, opened as its menu item opens it: the registrations of
+// the program, the real launcher and the rights of the admin of a new database.
+class TestModules : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void init();
+    void everyRegisteredWindowOpensAndCloses();
+    void menuItemsFollowTheRegistry();
+
+private:
+    std::unique_ptr<TMainForm> makeForm(const QString &folder);
+    std::unique_ptr<TDataModule1> m_dm;
+};
+
+void TestModules::initTestCase()
+{
+    // As the program does at start, before the menu is built.
+    registerChargesModules();
+    registerFeesModules();
+    registerShellModules();
+    registerMembersModules();
+    registerAddressWizard();
+    QVERIFY(!modules().names().isEmpty());
+}
+
+void TestModules::init()
+{
+    session() = Session();
+    session().company = initialCompanyName();
+    session().userNo = session().loginUserNo = QStringLiteral("admin");
+    session().userName = QStringLiteral("admin");
+}
+
+std::unique_ptr<TMainForm> TestModules::makeForm(const QString &folder)
+{
+    session().programFolder = folder;
+    m_dm = std::make_unique<TDataModule1>(folder);
+    auto form = std::make_unique<TMainForm>(m_dm.get());
+    form->resize(1400, 800);
+    form->show();
+    return form;
+}
+
+void TestModules::everyRegisteredWindowOpensAndCloses()
+{
+    ORL_FRESH_DB(fresh);
+    auto form = makeForm(fresh->folder());
+    ModuleLauncher *launcher = form->launcher();
+    for (const QString &name : modules().names()) {
+        ScriptedDialogs dialogs;
+        const MenuItemDef *item = nullptr;
+        for (const MenuItemDef &m : mainMenuItems())
+            if (m.windowName == name && m.kind == MenuKind::Module)
+                item = &m;
+        QVERIFY2(item, qPrintable(name + ": registered, but no menu item opens it"));
+
+        QPointer<QMdiSubWindow> sub = launcher->openModule(*item);
+        QVERIFY2(sub, qPrintable(name + ": not opened; " + dialogs.texts().join(';')));
+        QCOMPARE(sub->objectName(), name);
+        QVERIFY(sub->widget());
+        QCOMPARE(sub->widget()->objectName(), name);
+        QCOMPARE(launcher->findWindow(name), sub.data());
+        QCOMPARE(launcher->barWindowNames(), QStringList{name});
+        QVERIFY2(dialogs.shown().empty(), qPrintable(name + " said: " + dialogs.texts().join(';')));
+
+        // An untouched window closes without a question and leaves the frame and its bar.
+        QVERIFY(sub->close());
+        QTRY_VERIFY(!sub);
+        QTRY_VERIFY(launcher->barWindowNames().isEmpty());
+        QVERIFY(!launcher->findWindow(name));
+        QVERIFY2(dialogs.shown().empty(), qPrintable(name + " said: " + dialogs.texts().join(';')));
+    }
+}
+
+void TestModules::menuItemsFollowTheRegistry()
+{
+    ORL_FRESH_DB(fresh);
+    auto form = makeForm(fresh->folder());
+    int waiting = 0;
+    for (const MenuItemDef &item : mainMenuItems()) {
+        const QAction *action = form->action(item.name);
+        // Qt keeps a hidden action disabled; such items are reached by name only.
+        if (!action || !action->isVisible())
+            continue;
+        if (item.kind == MenuKind::Nothing) {
+            QVERIFY2(!action->isEnabled(), qPrintable(item.name));
+        } else if (!item.windowName.isEmpty()) {
+            const bool registered = modules().has(item.windowName);
+            waiting += registered ? 0 : 1;
+            QVERIFY2(action->isEnabled() == registered, qPrintable(QStringLiteral("%1 (%2): registered %3, enabled %4")
+                                                                       .arg(item.name, item.windowName)
+                                                                       .arg(registered)
+                                                                       .arg(action->isEnabled())));
+        }
+    }
+    QVERIFY(waiting > 0); // items of modules still to come are shown, disabled
+}
+
+QTEST_MAIN(TestModules)
+#include "tst_modules.moc"

@@ -1,0 +1,233 @@
+#include "core/docnumber.h"
+#include "core/referencedata.h"
+#include "core/sqldialect.h"
+#include "framework/dialogs.h"
+#include "framework/documentwindow.h"
+#include "framework/reporting.h"
+#include "framework/tttoolbar.h"
+#include "support/testdb.h"
+#include "support/windowcontext.h"
+
+#include <QToolButton>
+#include <QtTest>
+
+using namespace orl;
+using namespace orl::test;
+
+namespace {
+
+// A charge document reduced to what the base does by itself: header, lines and their rules.
+DocumentSpec chargeSpec()
+{
+    DocumentSpec s;
+    s.windowName = QStringLiteral("probe");
+    s.title = QStringLiteral("收費單");
+    s.kind = DocumentKind::Charge;
+    s.headerTable = QStringLiteral("service_m");
+    s.listSql = QStringLiteral("select * from service_m where comp = ? order by ser_no");
+    s.linesTable = QStringLiteral("service_item");
+    s.linesSql = QStringLiteral("select * from service_item where comp = ? and ser_no = ? order by rid");
+    s.linesKey = QStringLiteral("ser_no");
+    s.linesEditable = true;
+    s.lineRules.required = {QStringLiteral("item_name")};
+    s.lineRules.inherited = {{QStringLiteral("ser_no"), QStringLiteral("ser_no")},
+                             {QStringLiteral("ser_date"), QStringLiteral("ser_date")}};
+    s.lineRules.numbering = QStringLiteral("sn");
+    return s;
+}
+
+class ChargeProbe : public DocumentWindow
+{
+public:
+    ChargeProbe()
+        : DocumentWindow(chargeSpec(), nullptr, windowContext())
+    {
+        FormCreate();
+    }
+    void addLine(const QString &item, int price)
+    {
+        lines()->append();
+        lines()->setValue("item_name", item);
+        lines()->setValue("item_p", price);
+        lines()->post();
+    }
+};
+
+QStringList stored(const QString &sql)
+{
+    QStringList out;
+    QSqlQuery q = exec(QSqlDatabase::database(QStringLiteral("CUSConnection1")), sql);
+    while (q.next()) {
+        QStringList row;
+        for (int i = 0; i < q.record().count(); ++i)
+            row << q.value(i).toString();
+        out << row.join('|');
+    }
+    return out;
+}
+
+QString todayStem()
+{
+    return dayStem(numberingRule(DocumentKind::Charge), Session::today());
+}
+
+} // namespace
+
+class TestDocument : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void init()
+    {
+        session().company = initialCompanyName();
+        session().userName = QStringLiteral("王小明");
+        windowRights() = RightsFlags{true, true, true, true, true, true};
+    }
+
+    void savesHeaderAndLinesByTheirRules();
+    void refusedLineWritesNothing();
+    void pendingLineChangesAskBeforeLeaving();
+    void refusedNumberStopsTheInsert();
+    void deleteTakesTheLines();
+    void failuresAreReported_data();
+    void failuresAreReported();
+};
+
+void TestDocument::savesHeaderAndLinesByTheirRules()
+{
+    ORL_FRESH_DB(fresh);
+    ScriptedDialogs dlg;
+    ChargeProbe w;
+    QVERIFY(w.isAdding()); // an empty list starts a new document
+    const QString first = todayStem() + "01";
+    QCOMPARE(w.number(), first);
+    w.addLine("鋼琴課", 1200);
+    w.addLine("教材", 300);
+    // Another operator takes the number meanwhile: the save renumbers header and lines.
+    exec(fresh->db(), "insert into service_m (comp, ser_no, ser_date) values (?, ?, ?)",
+         {session().company, first, Session::today()});
+    w.toolbarsbpostClick();
+    const QString second = todayStem() + "02";
+    QCOMPARE(w.number(), second);
+    QCOMPARE(w.mode(), Tbase::Mode::Saved);
+    QCOMPARE(dlg.lastText(), renumberedMessage());
+    QCOMPARE(stored("select ser_no, ser_date, sn, item_name from service_item order by sn"),
+             (QStringList{second + "|" + Session::today() + "|1|鋼琴課", second + "|" + Session::today() + "|2|教材"}));
+    QCOMPARE(stored("select rec_save from service_m where ser_no = '" + second + "'"), QStringList{"王小明"});
+}
+
+void TestDocument::refusedLineWritesNothing()
+{
+    ORL_FRESH_DB(fresh);
+    ScriptedDialogs dlg;
+    ChargeProbe w;
+    w.addLine("鋼琴課", 1200);
+    w.addLine("", 300);
+    w.toolbarsbpostClick();
+    QCOMPARE(dlg.shown().back().title, QString("資料錯誤"));
+    QVERIFY(dlg.lastText().contains("第 2 列"));
+    QVERIFY(w.isAdding()); // the operator's document is still there to correct
+    QCOMPARE(w.lines()->recordCount(), 2);
+    QVERIFY(stored("select ser_no from service_m").isEmpty());
+    QVERIFY(stored("select ser_no from service_item").isEmpty());
+}
+
+void TestDocument::pendingLineChangesAskBeforeLeaving()
+{
+    ORL_FRESH_DB(fresh);
+    ScriptedDialogs dlg;
+    ChargeProbe w;
+    w.addLine("鋼琴課", 1200);
+    w.toolbarsbpostClick();
+    const QString firstNo = w.number();
+    w.toolbarsbinsertClick();
+    w.addLine("教材", 300);
+    w.toolbarsbpostClick();
+    // A line changed and posted, the document left in browse: still unsaved.
+    QVERIFY(w.showDocument(firstNo));
+    w.lines()->setValue("item_p", 1500);
+    w.lines()->post();
+    QCOMPARE(w.header()->state(), Dataset::State::Browse);
+    w.CheckBtnState();
+    QVERIFY(w.toolbar->sbpost->isEnabled());
+    QVERIFY(w.toolbar->sbcancel->isEnabled());
+    QVERIFY(!w.toolbar->sbnext->isEnabled());
+    const QString secondNo = todayStem() + "02";
+    dlg.answerNo();
+    QVERIFY(!w.showDocument(secondNo));
+    QCOMPARE(dlg.shown().back().text, QString("確定要離開嗎?"));
+    QCOMPARE(w.number(), firstNo);
+    w.toolbarsbpostClick();
+    QCOMPARE(stored("select item_p from service_item where ser_no = '" + firstNo + "'"), QStringList{"1500"});
+    QVERIFY(!w.toolbar->sbpost->isEnabled());
+}
+
+void TestDocument::refusedNumberStopsTheInsert()
+{
+    ORL_FRESH_DB(fresh);
+    exec(fresh->db(), "insert into service_m (comp, ser_no, ser_date) values (?, ?, ?)",
+         {session().company, todayStem() + "99", Session::today()});
+    ScriptedDialogs dlg;
+    ChargeProbe w;
+    QVERIFY(!w.isAdding());
+    QCOMPARE(w.header()->state(), Dataset::State::Browse);
+    QCOMPARE(w.number(), todayStem() + "99");
+    w.toolbarsbinsertClick();
+    QVERIFY(dlg.lastText().contains(todayStem() + "99")); // the hundredth of a day is refused
+    QVERIFY(!w.isAdding());
+    QCOMPARE(w.header()->state(), Dataset::State::Browse);
+    QCOMPARE(w.number(), todayStem() + "99");
+    QCOMPARE(w.header()->recordCount(), 1);
+}
+
+void TestDocument::deleteTakesTheLines()
+{
+    ORL_FRESH_DB(fresh);
+    ScriptedDialogs dlg;
+    ChargeProbe w;
+    w.addLine("鋼琴課", 1200);
+    w.toolbarsbpostClick();
+    dlg.answerNo();
+    w.toolbarsbdeleteClick();
+    QCOMPARE(stored("select count(*) from service_item"), QStringList{"1"});
+    dlg.answerYes();
+    w.toolbarsbdeleteClick();
+    QCOMPARE(stored("select count(*) from service_m"), QStringList{"0"});
+    QCOMPARE(stored("select count(*) from service_item"), QStringList{"0"});
+    QVERIFY(w.isAdding()); // the list is empty again
+}
+
+void TestDocument::failuresAreReported_data()
+{
+    QTest::addColumn<int>("kind");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<bool>("icon");
+    QTest::newRow("refusal") << 0 << "資料錯誤" << true;
+    QTest::newRow("database") << 1 << "" << true;
+    QTest::newRow("other") << 2 << "" << true;
+}
+
+void TestDocument::failuresAreReported()
+{
+    QFETCH(int, kind);
+    QFETCH(QString, title);
+    ORL_FRESH_DB(fresh);
+    ScriptedDialogs dlg;
+    const bool ok = reportFailures(nullptr, [&] {
+        if (kind == 0)
+            throw UserError("太長了");
+        if (kind == 1)
+            exec(fresh->db(), "select * from no_such_table");
+        throw std::runtime_error("boom");
+    });
+    QVERIFY(!ok);
+    QCOMPARE(dlg.shown().size(), size_t(1));
+    QCOMPARE(dlg.shown().back().title, title);
+    QCOMPARE(dlg.shown().back().icon, MsgIcon::Error);
+    QVERIFY(reportFailures(nullptr, [] {}));
+    QCOMPARE(dlg.shown().size(), size_t(1));
+}
+
+QTEST_MAIN(TestDocument)
+#include "tst_document.moc"
