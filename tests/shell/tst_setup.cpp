@@ -12,6 +12,38 @@
 
 using namespace orl;
 
+namespace {
+
+void writeFile(const QString &path, const QString &text)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(text.toUtf8());
+}
+
+// link.txt naming the fresh database, written into its folder; returns the file's path.
+QString writtenLink(const orl::test::FreshDatabase &fresh)
+{
+    const QString link = QDir(fresh.folder()).filePath(QStringLiteral("link.txt"));
+    writeFile(link, fresh.linkLine());
+    return link;
+}
+
+// The settings dialog over a fresh database that link.txt names, its messages answered by a script.
+struct SetupDialog {
+    explicit SetupDialog(const orl::test::FreshDatabase &fresh)
+        : link(writtenLink(fresh))
+        , dm(fresh.folder())
+    {
+    }
+    QString link;
+    TDataModule1 dm;
+    ScriptedDialogs script;
+    TfrmSetup dlg{&dm};
+};
+
+} // namespace
+
 class TestSetup : public QObject
 {
     Q_OBJECT
@@ -35,12 +67,6 @@ private:
         QFile f(path);
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
     }
-    static void writeFile(const QString &path, const QString &text)
-    {
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(text.toUtf8());
-    }
 };
 
 void TestSetup::requiredBoxes_data()
@@ -56,11 +82,8 @@ void TestSetup::requiredBoxes()
 {
     QFETCH(int, emptyBox);
     ORL_FRESH_DB(fresh);
-    const QString link = QDir(fresh->folder()).filePath(QStringLiteral("link.txt"));
-    writeFile(link, fresh->linkLine());
-    TDataModule1 dm(fresh->folder());
-    ScriptedDialogs script;
-    TfrmSetup dlg(&dm);
+    SetupDialog f(*fresh);
+    auto &[link, dm, script, dlg] = f;
     QLineEdit *boxes[] = {nullptr, dlg.Edit1, dlg.Edit2, dlg.Edit3};
     boxes[emptyBox]->clear();
     dlg.btbtnCheckClick();
@@ -105,11 +128,8 @@ void TestSetup::okRewritesAllNineFields()
 void TestSetup::failedConnectionKeepsFile()
 {
     ORL_FRESH_DB(fresh);
-    const QString link = QDir(fresh->folder()).filePath(QStringLiteral("link.txt"));
-    writeFile(link, fresh->linkLine());
-    TDataModule1 dm(fresh->folder());
-    ScriptedDialogs script;
-    TfrmSetup dlg(&dm);
+    SetupDialog f(*fresh);
+    auto &[link, dm, script, dlg] = f;
     // A database folder below a plain file can't be created.
     dlg.ComboBox1->setCurrentIndex(dlg.ComboBox1->findText(QStringLiteral("SQLite")));
     dlg.Edit6->setText(link + QStringLiteral("/sub/"));
@@ -180,11 +200,8 @@ void TestSetup::startupRefusesTempFolder()
 void TestSetup::missingDatabaseMadeOnlyWhenConfirmed()
 {
     ORL_FRESH_DB(fresh);
-    const QString link = QDir(fresh->folder()).filePath(QStringLiteral("link.txt"));
-    writeFile(link, fresh->linkLine());
-    TDataModule1 dm(fresh->folder());
-    ScriptedDialogs script;
-    TfrmSetup dlg(&dm);
+    SetupDialog f(*fresh);
+    auto &[link, dm, script, dlg] = f;
     dlg.ComboBox1->setCurrentIndex(dlg.ComboBox1->findText(QStringLiteral("SQLite")));
     dlg.Edit6->setText(QStringLiteral(".\\新資料\\"));
     dlg.btbtnCheckClick();
@@ -219,11 +236,8 @@ void TestSetup::missingDatabaseMadeOnlyWhenConfirmed()
 void TestSetup::dialogRefusesTempFolder()
 {
     ORL_FRESH_DB(fresh);
-    const QString link = QDir(fresh->folder()).filePath(QStringLiteral("link.txt"));
-    writeFile(link, fresh->linkLine());
-    TDataModule1 dm(fresh->folder());
-    ScriptedDialogs script;
-    TfrmSetup dlg(&dm);
+    SetupDialog f(*fresh);
+    auto &[link, dm, script, dlg] = f;
     QCOMPARE(dlg.Edit7->text(), QStringLiteral("\\temp\\"));
     dlg.Edit7->setText(QStringLiteral(".\\database\\"));
     dlg.btbtnCheckClick();
