@@ -1,7 +1,7 @@
 #include "tsysset.h"
 
-#include "companylogic.h"
 #include "framework/formkit.h"
+#include "shellrules.h"
 
 #include "core/datamodule.h"
 #include "core/sqldialect.h"
@@ -211,6 +211,7 @@ void Tsysset::FormCreate()
     TfrmColorDBGrid3->setDataset(catQuery, {{QStringLiteral("cat_name"), QStringLiteral("內容"), 200}});
     TfrmColorDBGrid3->setReadOnly(false);
     Button4->setEnabled(false);
+    Button5->setEnabled(rights().save);
     Button8->setEnabled(false);
 
     connect(compTable, &Dataset::afterScroll, this, &Tsysset::compTableAfterScroll);
@@ -293,9 +294,7 @@ bool Tsysset::compTablecomp_nameSetText(const QString &text)
     const QString name = text.trimmed();
     bool taken = false;
     try {
-        taken =
-            !name.isEmpty() &&
-            exec(compTable->database(), QStringLiteral("select rid from company where comp_name = ?"), {name}).next();
+        taken = companyNameTaken(compTable->database(), name);
     } catch (const DbError &e) {
         dialogs().message(this, QString(), e.message(), MsgIcon::Error);
         return false;
@@ -344,13 +343,23 @@ void Tsysset::ComboBox1Change(int index)
     }
     m_kindIndex = index;
     openCategories();
-    Button4->setEnabled(index >= 0);
-    Button8->setEnabled(index >= 0);
+    // The lists are changed only by someone who may save in this window.
+    Button4->setEnabled(index >= 0 && rights().save);
+    Button5->setEnabled(rights().save);
+    Button8->setEnabled(index >= 0 && rights().save);
+}
+
+bool Tsysset::maySaveCategories()
+{
+    if (rights().save)
+        return true;
+    dialogs().message(this, QString(), QStringLiteral("\n\r沒有權限!"), MsgIcon::None);
+    return false;
 }
 
 void Tsysset::Button4Click()
 {
-    if (currentKind().isEmpty())
+    if (currentKind().isEmpty() || !maySaveCategories())
         return;
     catQuery->append();
     focusCell(TfrmColorDBGrid3, 0);
@@ -358,6 +367,8 @@ void Tsysset::Button4Click()
 
 void Tsysset::Button5Click()
 {
+    if (!maySaveCategories())
+        return;
     TfrmColorDBGrid3->commitEdit();
     if (!catQuery->isEmpty())
         catQuery->deleteRecord();
@@ -365,6 +376,8 @@ void Tsysset::Button5Click()
 
 void Tsysset::Button8Click()
 {
+    if (!maySaveCategories())
+        return;
     TfrmColorDBGrid3->commitEdit();
     Dataset &ds = *catQuery;
     try {
@@ -393,14 +406,14 @@ void Tsysset::Button8Click()
 
 void Tsysset::toolbarsbinsertClick()
 {
-    int count = 0;
+    bool full = false;
     try {
-        count = scalar(compTable->database(), QStringLiteral("select count(*) from company")).toInt();
+        full = companyLimitReached(compTable->database());
     } catch (const DbError &e) {
         dialogs().message(this, QString(), e.message(), MsgIcon::Error);
         return;
     }
-    if (count > 6) {
+    if (full) {
         dialogs().message(this, QString(), QStringLiteral("最多僅可以新增5家公司!"), MsgIcon::Warning);
         return;
     }
@@ -482,21 +495,19 @@ void Tsysset::toolbarsbdeleteClick()
     const QString name = compTable->text(QStringLiteral("comp_name"));
     const QSqlDatabase db = compTable->database();
     try {
-        if (scalar(db, QStringLiteral("select count(*) from company")).toInt() <= 1) {
-            dialogs().message(this, errorTitle, QStringLiteral("不可刪除!"), MsgIcon::Error);
-            return;
+        // Checked here to refuse before asking, and again while deleting: another workstation
+        // may add a member in between.
+        QString refusal = companyDeleteRefusal(db, name, session().company);
+        if (refusal.isEmpty()) {
+            if (!dialogs().question(this, QStringLiteral("刪除確認"), QStringLiteral("確定要刪除嗎?"),
+                                    MsgIcon::Question))
+                return;
+            refusal = deleteCompany(db, name, session().company);
         }
-        if (name == session().company) {
-            dialogs().message(this, errorTitle, QStringLiteral("不可刪除目前登入的公司!"), MsgIcon::Error);
-            return;
-        }
-        if (const QString refusal = companyDeleteRefusal(db, name); !refusal.isEmpty()) {
+        if (!refusal.isEmpty()) {
             dialogs().message(this, errorTitle, refusal, MsgIcon::Error);
             return;
         }
-        if (!dialogs().question(this, QStringLiteral("刪除確認"), QStringLiteral("確定要刪除嗎?"), MsgIcon::Question))
-            return;
-        deleteCompany(db, name);
     } catch (const DbError &e) {
         dialogs().message(this, QString(), e.message(), MsgIcon::Error);
         return;
