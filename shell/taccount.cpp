@@ -7,6 +7,7 @@
 #include "core/password.h"
 #include "core/sqldialect.h"
 #include "framework/dialogs.h"
+#include "framework/reporting.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -298,12 +299,8 @@ void TTaccount::Button6Click()
     if (!dialogs().question(this, QStringLiteral("載入確認"),
                             QStringLiteral("確定要重新載入所有權限嗎?載入後便自動存檔"), MsgIcon::Question))
         return;
-    try {
-        reloadRights(rightQuery->database(), session().company, currentUserNo());
-    } catch (const DbError &e) {
-        dialogs().message(this, QString(), e.message(), MsgIcon::Error);
+    if (!reportFailures(this, [&] { reloadRights(rightQuery->database(), session().company, currentUserNo()); }))
         return;
-    }
     openRights();
     refreshControls();
 }
@@ -437,12 +434,8 @@ void TTaccount::toolbarsbdeleteClick()
         return;
     if (!dialogs().question(this, QStringLiteral("刪除確認"), QStringLiteral("確定要刪除嗎?"), MsgIcon::Question))
         return;
-    try {
-        deleteOperator(accountQuery->database(), session().company, userNo);
-    } catch (const DbError &e) {
-        dialogs().message(this, QString(), e.message(), MsgIcon::Error);
+    if (!reportFailures(this, [&] { deleteOperator(accountQuery->database(), session().company, userNo); }))
         return;
-    }
     Edit1->clear();
     const int at = accountQuery->recNo();
     openAccounts(QString());

@@ -6,6 +6,7 @@
 #include "core/datamodule.h"
 #include "core/sqldialect.h"
 #include "framework/dialogs.h"
+#include "framework/reporting.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -293,12 +294,8 @@ bool Tsysset::compTablecomp_nameSetText(const QString &text)
 {
     const QString name = text.trimmed();
     bool taken = false;
-    try {
-        taken = companyNameTaken(compTable->database(), name);
-    } catch (const DbError &e) {
-        dialogs().message(this, QString(), e.message(), MsgIcon::Error);
+    if (!reportFailures(this, [&] { taken = companyNameTaken(compTable->database(), name); }))
         return false;
-    }
     if (taken) {
         dialogs().message(this, QStringLiteral(" 錯誤"), QStringLiteral("公司編號不可以重複"), MsgIcon::Error);
         compTable->setValue(QStringLiteral("comp_name"), m_acceptedName);
@@ -380,12 +377,8 @@ void Tsysset::Button8Click()
         return;
     TfrmColorDBGrid3->commitEdit();
     Dataset &ds = *catQuery;
-    try {
-        ds.post();
-    } catch (const FieldError &e) {
-        dialogs().message(this, QStringLiteral("資料錯誤"), e.message(), MsgIcon::Error);
+    if (!reportFailures(this, [&] { ds.post(); }))
         return;
-    }
     const int name = ds.fieldIndex(QStringLiteral("cat_name"));
     for (int r = 0; r < ds.recordCount();) {
         if (ds.valueAt(r, name).toString().trimmed().isEmpty()) {
@@ -395,24 +388,16 @@ void Tsysset::Button8Click()
             ++r;
         }
     }
-    try {
-        ds.applyUpdates();
-    } catch (const DbError &e) {
-        dialogs().message(this, QString(), e.message(), MsgIcon::Error);
+    if (!reportFailures(this, [&] { ds.applyUpdates(); }))
         return;
-    }
     openCategories();
 }
 
 void Tsysset::toolbarsbinsertClick()
 {
     bool full = false;
-    try {
-        full = companyLimitReached(compTable->database());
-    } catch (const DbError &e) {
-        dialogs().message(this, QString(), e.message(), MsgIcon::Error);
+    if (!reportFailures(this, [&] { full = companyLimitReached(compTable->database()); }))
         return;
-    }
     if (full) {
         dialogs().message(this, QString(), QStringLiteral("最多僅可以新增5家公司!"), MsgIcon::Warning);
         return;
@@ -469,11 +454,7 @@ void Tsysset::toolbarsbpostClick()
         refreshControls();
         return;
     }
-    try {
-        ensureCompanyBasics(compTable->database(), name);
-    } catch (const DbError &e) {
-        dialogs().message(this, QString(), e.message(), MsgIcon::Error);
-    }
+    reportFailures(this, [&] { ensureCompanyBasics(compTable->database(), name); });
     openCompanies(name);
     refreshControls();
 }
@@ -494,7 +475,7 @@ void Tsysset::toolbarsbdeleteClick()
     const QString errorTitle = QStringLiteral("資料錯誤");
     const QString name = compTable->text(QStringLiteral("comp_name"));
     const QSqlDatabase db = compTable->database();
-    try {
+    if (!reportFailures(this, [&] {
         // Checked here to refuse before asking, and again while deleting: another workstation
         // may add a member in between.
         QString refusal = companyDeleteRefusal(db, name, session().company);
@@ -508,10 +489,8 @@ void Tsysset::toolbarsbdeleteClick()
             dialogs().message(this, errorTitle, refusal, MsgIcon::Error);
             return;
         }
-    } catch (const DbError &e) {
-        dialogs().message(this, QString(), e.message(), MsgIcon::Error);
+        }))
         return;
-    }
     const int at = compTable->recNo();
     openCompanies(QString());
     if (!compTable->isEmpty())
