@@ -1,5 +1,5 @@
 // Times the dataset against the raw database work on 100,000 members of one company:
-// opening (and showing in the grid model), a client-side sort, a locate.
+// opening (and showing in the grid model), a client-side sort, a locate, writing changes back.
 #include "benchdata.h"
 #include "core/dataset.h"
 #include "core/migrations.h"
@@ -122,6 +122,65 @@ int main(int argc, char **argv)
             });
             report("locate cus_mail starts with, any case", partial, 0);
 
+            // Writing back: the dataset finds each row by rid and as it was read, the raw work by rid alone.
+            constexpr int kChanged = 10000;
+            constexpr int kDeleted = 2000;
+            ds.setSort(QString());
+            const int ridField = ds.fieldIndex(QStringLiteral("rid"));
+            const int telField = ds.fieldIndex(QStringLiteral("cus_tel1"));
+            auto rawWrite = [&](const QString &statement, int from, int count, const QString &value) {
+                TransactionGuard guard(db);
+                QSqlQuery q(db);
+                q.prepare(statement);
+                for (int r = from; r < from + count; ++r) {
+                    if (!value.isNull())
+                        q.addBindValue(value);
+                    q.addBindValue(ds.valueAt(r, ridField));
+                    q.exec();
+                }
+                guard.commit();
+            };
+            auto timed = [](const std::function<void()> &prepare, const std::function<void()> &work) {
+                double out = 1e18;
+                for (int i = 0; i < kRounds; ++i) {
+                    prepare();
+                    QElapsedTimer t;
+                    t.start();
+                    work();
+                    out = std::min(out, t.nsecsElapsed() / 1e6);
+                }
+                return out;
+            };
+            int round = 0;
+            const double rawUpdate = best([&] {
+                rawWrite(QStringLiteral("update custom set cus_tel1 = ? where rid = ?"), kChanged, kChanged,
+                         QStringLiteral("raw %1").arg(++round));
+            });
+            report("raw update of 10,000 rows by rid", rawUpdate, 0);
+            const double update = timed(
+                [&] {
+                    ++round;
+                    for (int r = 0; r < kChanged; ++r)
+                        ds.setStoredValue(ds.storageRowAt(r), telField, QStringLiteral("ds %1").arg(round));
+                },
+                [&] { ds.applyUpdates(); });
+            report("Dataset apply of 10,000 changed rows", update, rawUpdate);
+
+            int next = 3 * kChanged;
+            const double rawDelete = best([&] {
+                rawWrite(QStringLiteral("delete from custom where rid = ?"), next, kDeleted, QString());
+                next += kDeleted;
+            });
+            report("raw delete of 2,000 rows by rid", rawDelete, 0);
+            const double remove = timed(
+                [&] {
+                    ds.moveTo(0);
+                    for (int r = 0; r < kDeleted; ++r)
+                        ds.deleteRecord();
+                },
+                [&] { ds.applyUpdates(); });
+            report("Dataset apply of 2,000 deleted rows", remove, rawDelete);
+
             ds.close();
             const long before = residentBytes();
             Dataset mem(db, QStringLiteral("custom"));
@@ -129,8 +188,10 @@ int main(int argc, char **argv)
             const long after = residentBytes();
             std::printf("\nmemory: %.0f bytes per row (%d fields, %zu rows, resident set grew %.1f MB)\n",
                         double(after - before) / kMembers, fields, rawRows, (after - before) / 1048576.0);
-            std::printf("targets: open <= 1.5x raw: %s; sort < 300 ms: %s\n", open <= 1.5 * raw ? "met" : "MISSED",
-                        std::max({sortName, sortNo, sortDate}) < 300 ? "met" : "MISSED");
+            std::printf("targets: open <= 1.5x raw: %s; sort < 300 ms: %s; apply <= 2x raw: %s\n",
+                        open <= 1.5 * raw ? "met" : "MISSED",
+                        std::max({sortName, sortNo, sortDate}) < 300 ? "met" : "MISSED",
+                        update <= 2 * rawUpdate && remove <= 2 * rawDelete ? "met" : "MISSED");
         } catch (const DbError &e) {
             std::fprintf(stderr, "%s\n", qPrintable(e.message()));
             return 1;

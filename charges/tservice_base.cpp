@@ -80,7 +80,8 @@ void Tservice_base::openRows(const QString &search)
         values << likeContains(search) << likeContains(search);
     }
     // In their position order, so that the numbers a save writes stay as the operator sees them.
-    sql += QStringLiteral(" order by sn, rid");
+    sql += QStringLiteral(" order by %1, rid")
+               .arg(numericOrder(dialectOf(serlistQuery->database()), QStringLiteral("sn")));
     openReporting(this, *serlistQuery, sql, values);
 }
 
@@ -148,6 +149,15 @@ void Tservice_base::toolbarSpeedButton10Click()
         return;
     openRows(toolbar->Edit1->text().trimmed());
     CheckBtnState();
+}
+
+void Tservice_base::toolbarsbexitClick()
+{
+    TfrmColorDBGrid1->commitEdit();
+    if ((serlistQuery->isEditing() || serlistQuery->hasPendingUpdates()) &&
+        !dialogs().question(this, QStringLiteral("離開確認"), QStringLiteral("確定要離開嗎?"), MsgIcon::Warning))
+        return;
+    closeWindow();
 }
 
 void Tservice_base::resizeEvent(QResizeEvent *event)

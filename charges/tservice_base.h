@@ -25,6 +25,8 @@ public:
     void toolbarsbcancelClick() override;
     void toolbarsbdeleteClick() override;
     void toolbarSpeedButton10Click() override;
+    // Rows posted but not saved count as much as a row being typed.
+    void toolbarsbexitClick() override;
 
     // The company's categories, as offered in the first column.
     QStringList categories() const { return m_categories; }

@@ -1,6 +1,7 @@
 #include "datamodule.h"
 
 #include "migrations.h"
+#include "programfolder.h"
 #include "sqldialect.h"
 
 #include <QCoreApplication>
@@ -35,7 +36,7 @@ QString odbcValue(const QString &v)
 } // namespace
 
 bool openConnection(const QString &connectionName, const LinkSettings &s, const QString &programFolder, QString *error,
-                    const QString &fileName)
+                    const QString &fileName, bool createMissing)
 {
     if (QSqlDatabase::contains(connectionName)) {
         QSqlDatabase::database(connectionName, false).close();
@@ -44,6 +45,13 @@ bool openConnection(const QString &connectionName, const LinkSettings &s, const 
     QSqlDatabase db;
     if (s.kind == QLatin1String("2")) {
         const QString folder = localFolder(s.databasePath, programFolder);
+        // Opening would quietly make an empty database where a typo points.
+        if (!createMissing && !QFileInfo::exists(folder + fileName)) {
+            if (error)
+                *error = QCoreApplication::translate("orl", "找不到資料庫 %1")
+                             .arg(QDir::toNativeSeparators(folder + fileName));
+            return false;
+        }
         QDir().mkpath(folder);
         db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
         db.setDatabaseName(folder + fileName);
@@ -125,22 +133,41 @@ QString TDataModule1::legacyDatabasePassword()
         .toString();
 }
 
+QString TDataModule1::embeddedDatabaseFile(const LinkSettings &settings) const
+{
+    if (settings.kind != QLatin1String("2"))
+        return QString();
+    return localFolder(settings.databasePath, m_programFolder) + QStringLiteral("basedb.db");
+}
+
+bool TDataModule1::isFirstStart(const LinkSettings &settings) const
+{
+    const QString own = programSubfolder(m_programFolder, QStringLiteral("database"));
+    return settings.kind == QLatin1String("2") && localFolder(settings.databasePath, m_programFolder) == own &&
+           !QFileInfo::exists(own);
+}
+
 bool TDataModule1::FormCreate()
 {
     m_linkError.clear();
     m_openError.clear();
+    m_tempWarning.clear();
     const LinkReadResult read = readLinkFile(linkFilePath());
     if (read.settings) {
         m_settings = *read.settings;
     } else {
         m_linkError = read.error;
     }
+    if (const QString refusal = tempFolderRefusal(m_settings, m_programFolder); !refusal.isEmpty()) {
+        m_tempWarning = refusal + QCoreApplication::translate("orl", "\n本次改用程式資料夾中的 temp.");
+        m_settings.tempPath = LinkSettings::defaultTempPath();
+    }
     LinkSettings attempt = m_settings;
     m_settings.password.clear();
     m_rawLine = m_settings.toLine();
 
     QString error;
-    if (!openMain(attempt, &error)) {
+    if (!openMain(attempt, &error, isFirstStart(attempt))) {
         m_openError = error;
         return false;
     }
@@ -151,15 +178,22 @@ bool TDataModule1::FormCreate()
     return true;
 }
 
-bool TDataModule1::openMain(const LinkSettings &settings, QString *error)
+bool TDataModule1::canOpen(const LinkSettings &settings, QString *error, bool createMissing) const
+{
+    const QString probe = QStringLiteral("CUSConnection1-probe");
+    const bool reachable =
+        openConnection(probe, settings, m_programFolder, error, QStringLiteral("basedb.db"), createMissing);
+    QSqlDatabase::database(probe, false).close();
+    QSqlDatabase::removeDatabase(probe);
+    return reachable;
+}
+
+bool TDataModule1::openMain(const LinkSettings &settings, QString *error, bool createMissing)
 {
     // Try the settings on a connection of their own first, so that a failed test leaves the
     // working connection of the open windows alone.
-    const QString probe = QStringLiteral("CUSConnection1-probe");
-    const bool reachable = openConnection(probe, settings, m_programFolder, error);
-    QSqlDatabase::database(probe, false).close();
-    QSqlDatabase::removeDatabase(probe);
-    if (!reachable || !openConnection(QLatin1String(kMain), settings, m_programFolder, error))
+    if (!canOpen(settings, error, createMissing) ||
+        !openConnection(QLatin1String(kMain), settings, m_programFolder, error))
         return false;
     try {
         ensureSchema(CUSConnection1(), SchemaSet::Membership);
@@ -175,11 +209,12 @@ bool TDataModule1::openMain(const LinkSettings &settings, QString *error)
 
 bool TDataModule1::openZip(QString *error)
 {
-    // The postal-code database is always the local file beside the main one, whatever the main kind.
+    // The postal-code database is always the local file beside the main one, whatever the main
+    // kind; it is filled from the data the program carries, so it is made whenever missing.
     LinkSettings zip;
     zip.kind = QStringLiteral("2");
     zip.databasePath = m_settings.databasePath;
-    if (!openConnection(QLatin1String(kZip), zip, m_programFolder, error, QStringLiteral("zipcode.db")))
+    if (!openConnection(QLatin1String(kZip), zip, m_programFolder, error, QStringLiteral("zipcode.db"), true))
         return false;
     try {
         ensureSchema(ADOConnection1(), SchemaSet::Zipcode);

@@ -22,14 +22,26 @@ public:
 
     static TDataModule1 *instance();
 
-    // Reads link.txt and opens the main and postal-code connections, creating the embedded
-    // database with its schema when it is missing. False when either could not be opened;
-    // linkError() and openError() tell why.
+    // Reads link.txt and opens the main and postal-code connections. The embedded database is
+    // created (with its schema) only on the very first start: the settings name the program's
+    // own database folder and that folder is not there yet. False when either connection could
+    // not be opened; linkError() and openError() tell why. A temporary folder that must not be
+    // used is replaced by the default for the run, and tempWarning() says so.
     bool FormCreate();
 
-    // Opens the main connection on the given settings (the settings dialog's test); on success
-    // the settings become the session's and the schema is brought up to date.
-    bool openMain(const LinkSettings &settings, QString *error);
+    // Tries the settings on a connection of their own, leaving the main one alone.
+    // createMissing: an embedded database file that is not there is created.
+    bool canOpen(const LinkSettings &settings, QString *error, bool createMissing = false) const;
+    // Opens the main connection on the given settings; on success the settings become the
+    // session's and the schema is brought up to date.
+    bool openMain(const LinkSettings &settings, QString *error, bool createMissing = false);
+    // Opens the postal-code database of the current database folder, creating it when missing.
+    bool openZip(QString *error);
+
+    // The embedded database file the settings name; empty for a database server.
+    QString embeddedDatabaseFile(const LinkSettings &settings) const;
+    // The settings name the program's own database folder, which does not exist yet.
+    bool isFirstStart(const LinkSettings &settings) const;
 
     LinkSettings &settings() { return m_settings; }
     const QString &rawLine() const { return m_rawLine; }
@@ -40,6 +52,7 @@ public:
     QString tempFolder() const;
     const QString &linkError() const { return m_linkError; }
     const QString &openError() const { return m_openError; }
+    const QString &tempWarning() const { return m_tempWarning; }
 
     // The password that protected legacy database files; a setting, never built into a connection here.
     static QString legacyDatabasePassword();
@@ -49,18 +62,18 @@ public:
     static QSqlDatabase CUSConnection2();
 
 private:
-    bool openZip(QString *error);
-
     QString m_programFolder;
     LinkSettings m_settings;
     QString m_rawLine;
     QString m_linkError;
     QString m_openError;
+    QString m_tempWarning;
 };
 
-// Opens a connection of the given name on the settings (kind "1", "2" or "3"). The embedded
-// database file is created when missing. False with a message when it can't be opened.
+// Opens a connection of the given name on the settings (kind "1", "2" or "3"). A missing
+// embedded database file is refused unless createMissing, which creates it (and its folder).
+// False with a message when it can't be opened.
 bool openConnection(const QString &connectionName, const LinkSettings &settings, const QString &programFolder,
-                    QString *error, const QString &fileName = QStringLiteral("basedb.db"));
+                    QString *error, const QString &fileName = QStringLiteral("basedb.db"), bool createMissing = false);
 
 } // namespace orl

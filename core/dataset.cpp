@@ -10,7 +10,39 @@
 
 namespace orl {
 
+RowChangedError::RowChangedError(const QString &record)
+    : UserError(QStringLiteral("%1: 資料已被其他使用者修改, 請重新讀取").arg(record))
+    , m_record(record)
+{
+}
+
 namespace {
+
+// A loaded value bound as its column's type, so that every backend compares like with like.
+QVariant asColumnType(const QVariant &v, const ColumnDef &c)
+{
+    if (v.isNull())
+        return v;
+    bool ok = true;
+    switch (c.type) {
+    case ColumnType::Text:
+    case ColumnType::Memo:
+        return isNumeric(v) ? QVariant(v.toString()) : v;
+    case ColumnType::Integer:
+        if (!isNumeric(v)) {
+            const qlonglong n = v.toString().trimmed().toLongLong(&ok);
+            return ok ? QVariant(n) : v;
+        }
+        return v;
+    case ColumnType::Float:
+        if (!isNumeric(v)) {
+            const double d = v.toString().trimmed().toDouble(&ok);
+            return ok ? QVariant(d) : v;
+        }
+        return v;
+    }
+    return v;
+}
 
 bool isWhole(const QVariant &v)
 {
@@ -665,6 +697,49 @@ QString Dataset::insertSql(const QStringList &columns) const
     return sql;
 }
 
+const QVariant &Dataset::loadedValue(int storageRow, int field) const
+{
+    const auto it = m_original.find(storageRow);
+    return it == m_original.end() ? m_cells[cellIndex(storageRow, field)] : it->second[size_t(field)];
+}
+
+QString Dataset::recordName(int storageRow) const
+{
+    QStringList parts{m_table->caption};
+    for (const QString &column : m_table->nameColumns)
+        if (const int f = fieldIndex(column); f >= 0)
+            if (const QString text = displayText(loadedValue(storageRow, f)).trimmed(); !text.isEmpty())
+                parts << text;
+    if (parts.size() == 1)
+        parts << QStringLiteral("#%1").arg(displayText(m_cells[cellIndex(storageRow, m_ridField)]));
+    return parts.join(QLatin1Char(' '));
+}
+
+void Dataset::execMatching(Statements &statements, QString sql, QVariantList values, int storageRow,
+                           const std::vector<int> &fields) const
+{
+    for (int f : fields) {
+        const ColumnDef &column = *m_columns[size_t(f)];
+        const QVariant was = asColumnType(loadedValue(storageRow, f), column);
+        if (was.isNull()) {
+            sql += QStringLiteral(" and %1 is null").arg(column.name);
+        } else {
+            sql += QStringLiteral(" and %1 = ?").arg(column.name);
+            values << was;
+        }
+    }
+    auto [it, added] = statements.try_emplace(sql, m_db);
+    QSqlQuery &q = it->second;
+    if (added && !q.prepare(sql))
+        throw DbError(q.lastError(), sql);
+    for (int i = 0; i < values.size(); ++i)
+        q.bindValue(i, values[i]);
+    if (!q.exec())
+        throw DbError(q.lastError(), sql);
+    if (q.numRowsAffected() == 0)
+        throw RowChangedError(recordName(storageRow));
+}
+
 void Dataset::writePending(std::vector<std::pair<int, QVariant>> &newRids)
 {
     const bool pending = std::any_of(m_status.begin(), m_status.end(), [](RowStatus s) {
@@ -675,16 +750,24 @@ void Dataset::writePending(std::vector<std::pair<int, QVariant>> &newRids)
     if (!m_table || m_ridField < 0)
         throw std::logic_error("dataset without a table or rid can't write changes");
 
+    Statements statements;
+    // A deleted row must still be the row that was read, in every column the dataset holds.
+    std::vector<int> tableFields;
+    for (int f = 0; f < m_fieldCount; ++f)
+        if (m_columns[size_t(f)])
+            tableFields.push_back(f);
     for (int r = 0; r < storageRowCount(); ++r)
         if (m_status[size_t(r)] == RowStatus::Deleted)
-            exec(m_db, deleteStatement(*m_table), {m_cells[cellIndex(r, m_ridField)]});
+            execMatching(statements, deleteStatement(*m_table), {m_cells[cellIndex(r, m_ridField)]}, r, tableFields);
 
+    std::vector<int> written;
     for (int r = 0; r < storageRowCount(); ++r) {
         if (m_status[size_t(r)] != RowStatus::Modified)
             continue;
         const std::vector<QVariant> &was = m_original.at(r);
         QStringList columns;
         QVariantList values;
+        written.clear();
         for (int f = 0; f < m_fieldCount; ++f) {
             const QVariant &now = m_cells[cellIndex(r, f)];
             if (!m_columns[size_t(f)] ||
@@ -692,11 +775,14 @@ void Dataset::writePending(std::vector<std::pair<int, QVariant>> &newRids)
                 continue;
             columns << m_columns[size_t(f)]->name;
             values << now;
+            written.push_back(f);
         }
         if (columns.isEmpty())
             continue;
         values << m_cells[cellIndex(r, m_ridField)];
-        exec(m_db, updateStatement(*m_table, columns), values);
+        // Columns another operator changed meanwhile are not overwritten: the update must find
+        // them as they were read.
+        execMatching(statements, updateStatement(*m_table, columns), values, r, written);
     }
 
     const Dialect dialect = dialectOf(m_db);

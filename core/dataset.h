@@ -7,6 +7,7 @@
 #include <QHash>
 #include <QObject>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QVariant>
 #include <functional>
 #include <stdexcept>
@@ -22,8 +23,22 @@ public:
     using UserError::UserError;
 };
 
+// A row to be written no longer holds what the dataset read: another operator changed or removed
+// it meanwhile. Nothing was written; the cached changes are kept.
+class RowChangedError : public UserError
+{
+public:
+    // record: how the operator knows the row, e.g. "會員 A001 王小明".
+    explicit RowChangedError(const QString &record);
+    QString record() const { return m_record; }
+
+private:
+    QString m_record;
+};
+
 // Rows of one query held in memory with a cursor. Changes are cached and written in one
-// transaction by applyUpdates(); rows are written back by their hidden rid key.
+// transaction by applyUpdates(); rows are written back by their hidden rid key, and only while
+// they still hold the values read for the columns written (RowChangedError otherwise).
 class Dataset : public QObject
 {
     Q_OBJECT
@@ -103,7 +118,9 @@ public:
     void applyUpdates() { applyUpdates({this}); }
 
     // Writes the cached changes of several datasets (a header and its lines) in one transaction.
-    // On failure nothing is written, the changes stay cached and DbError is thrown.
+    // On failure nothing is written, the changes stay cached and DbError is thrown, or
+    // RowChangedError when a changed or deleted row was changed or removed by someone else since
+    // it was read.
     static void applyUpdates(const std::vector<Dataset *> &sets);
 
     struct ApplyHooks {
@@ -160,6 +177,14 @@ private:
     void writePending(std::vector<std::pair<int, QVariant>> &newRids);
     void finishApply(const std::vector<std::pair<int, QVariant>> &newRids);
     QString insertSql(const QStringList &columns) const;
+    // Runs an update or delete of one stored row that matches its loaded values; throws
+    // RowChangedError when no row matched.
+    // Statements are prepared once per apply: rows of one dataset mostly share their shape.
+    using Statements = std::unordered_map<QString, QSqlQuery>;
+    void execMatching(Statements &statements, QString sql, QVariantList values, int storageRow,
+                      const std::vector<int> &fields) const;
+    QString recordName(int storageRow) const;
+    const QVariant &loadedValue(int storageRow, int field) const;
     void setCursor(int row, bool notify);
 
     QSqlDatabase m_db;

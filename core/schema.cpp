@@ -237,6 +237,34 @@ const KeySpec kKeys[] = {
     {"ZIPCODE", false, "CITY AREA"},
 };
 
+struct NameSpec {
+    const char *table;
+    const char *caption;
+    const char *columns;
+};
+
+// What an operator calls a row of the tables the windows write.
+const NameSpec kNames[] = {
+    {"company", "公司", "comp_name"},
+    {"store", "地區", "comp store_no"},
+    {"account", "使用者", "user_no user_name"},
+    {"acctright", "權限", "user_no u_progname"},
+    {"catlog", "常用資料", "cat_name"},
+    {"custom", "會員", "cus_no cus_name"},
+    {"custom1", "客戶廠商", "cus_no cus_name"},
+    {"cushis", "電訪紀錄", "cus_no his_date"},
+    {"schedule", "待辦事項", "sch_date"},
+    {"rent_m", "會費單", "rent_no"},
+    {"acct_m", "收款單", "acct_no"},
+    {"stock_m", "單據", "stock_type stock_no"},
+    {"stock_item", "單據明細", "stock_no"},
+    {"service_list", "收費項目", "item_cat item_name"},
+    {"premoney", "預收款", "par_no"},
+    {"service_m", "單據", "ser_no"},
+    {"class_m", "課程活動", "class_no class_name"},
+    {"item", "教材", "item_no item_name"},
+};
+
 ColumnDef parseColumn(const QString &definition)
 {
     static const QRegularExpression re(QStringLiteral(R"(^\s*(\w+)\s+(text\((\d+)\)|memo|int|float)\s*$)"));
@@ -274,6 +302,13 @@ std::vector<TableDef> build(const RawTable (&raw)[N])
                 continue;
             const QStringList cols = QString::fromLatin1(k.columns).split(QLatin1Char(' '));
             (k.unique ? t.uniqueKeys : t.indexes).push_back(cols);
+        }
+        t.caption = t.name;
+        for (const NameSpec &n : kNames) {
+            if (t.name == QLatin1String(n.table)) {
+                t.caption = QString::fromUtf8(n.caption);
+                t.nameColumns = QString::fromLatin1(n.columns).split(QLatin1Char(' '));
+            }
         }
         tables.push_back(std::move(t));
     }

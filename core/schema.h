@@ -21,6 +21,9 @@ struct TableDef {
     std::vector<QStringList> uniqueKeys;
     std::vector<QStringList> indexes;
     int since = 1;
+    // How a message names one row: a caption and the columns that tell rows apart for an operator.
+    QString caption;
+    QStringList nameColumns;
 
     const ColumnDef *column(const QString &name) const;
     QStringList columnNames() const;

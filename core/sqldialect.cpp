@@ -98,6 +98,12 @@ QString deleteStatement(const TableDef &table)
     return QStringLiteral("delete from %1 where %2 = ?").arg(table.name, QLatin1String(kRowIdColumn));
 }
 
+QString numericOrder(Dialect dialect, const QString &column)
+{
+    const QString length = dialect == Dialect::SQLServer ? QStringLiteral("len") : QStringLiteral("length");
+    return QStringLiteral("%1(%2), %2").arg(length, column);
+}
+
 QString likeEscape(const QString &text)
 {
     QString out;

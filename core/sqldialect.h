@@ -23,6 +23,10 @@ QString insertStatement(const TableDef &table, const QStringList &columns);
 QString updateStatement(const TableDef &table, const QStringList &columns); // last bound value: rid
 QString deleteStatement(const TableDef &table);                              // bound value: rid
 
+// An order-by term that puts a text column of whole numbers ("01", "9", "10", "100") in
+// numeric order: shorter numbers first, then by their digits.
+QString numericOrder(Dialect dialect, const QString &column);
+
 // LIKE support: escapes %, _, [ and the escape character itself. Use with kLikeEscape after the pattern.
 QString likeEscape(const QString &text);
 inline constexpr const char *kLikeEscape = " escape '\\'";

@@ -146,9 +146,11 @@ QStringList catlogNames(const QString &type)
 {
     QStringList names;
     try {
+        const QSqlDatabase db = TDataModule1::CUSConnection1();
         QSqlQuery q =
-            exec(TDataModule1::CUSConnection1(),
-                 QStringLiteral("select cat_name from catlog where cat_type = ? and comp = ? order by sn, rid"),
+            exec(db,
+                 QStringLiteral("select cat_name from catlog where cat_type = ? and comp = ? order by %1, rid")
+                     .arg(numericOrder(dialectOf(db), QStringLiteral("sn"))),
                  {type, session().company});
         while (q.next())
             names << q.value(0).toString();

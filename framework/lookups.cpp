@@ -2,6 +2,9 @@
 
 #include "frmcolordbgrid.h"
 
+#include "core/datamodule.h"
+#include "core/sqldialect.h"
+
 #include <QHBoxLayout>
 #include <QLabel>
 #include <map>
@@ -278,7 +281,9 @@ LookupSpec shsitem2()
     s.from = QStringLiteral("service_list");
     s.companyColumn = QStringLiteral("comp");
     s.searchColumns = fields("item_cat item_name");
-    s.orderBy = QStringLiteral("item_cat, sn, rid");
+    // The lists are built once the database is open.
+    s.orderBy = QStringLiteral("item_cat, %1, rid")
+                    .arg(numericOrder(dialectOf(TDataModule1::CUSConnection1()), QStringLiteral("sn")));
     s.categorySql = QStringLiteral("select distinct item_cat from service_list where comp = ? order by item_cat");
     s.categoryByCompany = true;
     s.categoryColumn = QStringLiteral("item_cat");

@@ -1,11 +1,14 @@
 #include "frmsetup.h"
 
 #include "core/datamodule.h"
+#include "core/programfolder.h"
 #include "framework/dialogs.h"
 
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QCoreApplication>
+#include <QDir>
+#include <QFileInfo>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -60,7 +63,10 @@ TfrmSetup::TfrmSetup(TDataModule1 *dataModule, QWidget *parent)
     addRow(QStringLiteral("圖檔路徑"), Edit5);
     Edit6 = new QLineEdit;
     addRow(QStringLiteral("資料庫路徑"), Edit6);
-    for (QLineEdit *e : {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6})
+    // Shown so that a temporary folder the cleanup must not empty can be put right here.
+    Edit7 = new QLineEdit(LinkSettings::defaultTempPath());
+    addRow(QStringLiteral("暫存路徑"), Edit7);
+    for (QLineEdit *e : {Edit1, Edit2, Edit3, Edit4, Edit5, Edit6, Edit7})
         e->setMinimumWidth(260);
 
     btbtnCheck = new QPushButton(QStringLiteral("確定"));
@@ -97,8 +103,8 @@ void TfrmSetup::FormCreate()
     Edit4->setText(s.password);
     Edit5->setText(s.picturePath);
     Edit6->setText(s.databasePath);
+    Edit7->setText(s.tempPath);
     m_dm->settings().port = s.port;
-    m_dm->settings().tempPath = s.tempPath;
 }
 
 void TfrmSetup::btbtnCheckClick()
@@ -127,13 +133,36 @@ void TfrmSetup::btbtnCheckClick()
     s.password = Edit4->text();
     s.picturePath = Edit5->text();
     s.databasePath = Edit6->text();
+    s.tempPath = Edit7->text().trimmed().isEmpty() ? LinkSettings::defaultTempPath() : Edit7->text();
+    if (const QString refusal = tempFolderRefusal(s, m_dm->programFolder()); !refusal.isEmpty()) {
+        dialogs().message(this, QStringLiteral("資料錯誤"), refusal, MsgIcon::Error);
+        Edit7->setFocus();
+        return;
+    }
 
+    const QString connectionError = QStringLiteral("資料庫連結錯誤請重新輸入");
+    bool create = false;
+    const QString file = m_dm->embeddedDatabaseFile(s);
+    if (!file.isEmpty() && !QFileInfo::exists(file)) {
+        // A folder that isn't there is taken for a typo; an empty one may get a new database.
+        if (!QFileInfo(QFileInfo(file).path()).isDir()) {
+            dialogs().message(this, QString(), connectionError, MsgIcon::Error);
+            return;
+        }
+        if (!dialogs().question(
+                this, QStringLiteral("資料庫設定"),
+                QStringLiteral("資料庫不存在, 是否建立新資料庫?\n%1").arg(QDir::toNativeSeparators(file)),
+                MsgIcon::Question))
+            return;
+        create = true;
+    }
+
+    // The file is written only for settings that work, and before the connections move.
     QString error;
-    bool ok = m_dm->openMain(s, &error);
-    if (ok)
-        ok = writeLinkFile(m_dm->linkFilePath(), s, &error);
+    const bool ok = m_dm->canOpen(s, &error, create) && writeLinkFile(m_dm->linkFilePath(), s, &error) &&
+                    m_dm->openMain(s, &error) && m_dm->openZip(&error);
     if (!ok) {
-        dialogs().message(this, QString(), QStringLiteral("資料庫連結錯誤請重新輸入"), MsgIcon::Error);
+        dialogs().message(this, QString(), connectionError, MsgIcon::Error);
         return;
     }
     m_dm->setRawLine(s.maskedLine());

@@ -10,7 +10,9 @@ namespace orl {
 
 class TDataModule1;
 
-// "資料庫設定": tests new connection settings on the main connection and writes them to link.txt.
+// "資料庫設定": tests new connection settings, writes them to link.txt and opens the main and
+// postal-code connections on them. A missing embedded database is made only when the operator
+// says so; a temporary folder that holds the program's own folders is refused.
 class TfrmSetup : public QDialog
 {
     Q_OBJECT
@@ -30,6 +32,7 @@ public:
     QLineEdit *Edit4 = nullptr;     // 資料庫密碼
     QLineEdit *Edit5 = nullptr;     // 圖檔路徑
     QLineEdit *Edit6 = nullptr;     // 資料庫路徑
+    QLineEdit *Edit7 = nullptr;     // 暫存路徑
     QPushButton *btbtnCheck = nullptr;
     QPushButton *BitBtn1 = nullptr;
 

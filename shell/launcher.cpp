@@ -7,12 +7,11 @@
 #include "framework/moduleregistry.h"
 #include "framework/uifonts.h"
 #include "mainmenu.h"
+#include "shellrules.h"
 
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
-#include <QSqlQuery>
-#include <QSqlRecord>
 #include <algorithm>
 
 namespace orl {
@@ -63,26 +62,19 @@ bool ModuleLauncher::checkchild(const QString &windowName)
 bool ModuleLauncher::Checkright(const QString &programCode, RightsFlags *rights)
 {
     const Session &s = session();
-    QSqlRecord row;
+    std::optional<RightsFlags> found;
     try {
-        QSqlQuery q =
-            exec(TDataModule1::CUSConnection1(),
-                 QStringLiteral("select u_view, u_add, u_save, u_delete, u_ptint, u_lock, u_cost from acctright"
-                                " where comp = ? and user_no = ? and u_prog = ?"),
-                 {s.company, s.loginUserNo, programCode});
-        if (q.next())
-            row = q.record();
+        found = loadRights(TDataModule1::CUSConnection1(), s.company, s.loginUserNo, programCode);
     } catch (const DbError &e) {
         dialogs().message(m_area->window(), QString(), e.message(), MsgIcon::Error);
         return false;
     }
-    if (row.isEmpty() || row.value(QStringLiteral("u_view")).toString() == QLatin1String("N")) {
+    if (!found) {
         dialogs().message(m_area->window(), QString(), QStringLiteral("\n\r沒有權限!"), MsgIcon::None);
         return false;
     }
-    auto yes = [&row](const char *column) { return row.value(QLatin1String(column)).toString() == QLatin1String("Y"); };
     if (rights)
-        *rights = RightsFlags{yes("u_add"), yes("u_save"), yes("u_delete"), yes("u_ptint"), yes("u_lock"), yes("u_cost")};
+        *rights = *found;
     return true;
 }
 

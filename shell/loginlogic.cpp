@@ -59,20 +59,17 @@ QStringList LoginLogic::users(const QString &company) const
 
 QString LoginLogic::serviceUser() const
 {
-    return m_registry.value(QLatin1String(kServiceUserKey), defaultServiceUser()).toString();
+    const QString user = m_registry.value(QLatin1String(kServiceUserKey)).toString().trimmed();
+    const QString hash = m_registry.value(QLatin1String(kServicePasswordKey)).toString();
+    return isPasswordHash(hash) ? user : QString();
 }
 
 bool LoginLogic::isServiceLogin(const LoginInput &input) const
 {
-    if (input.user != serviceUser())
-        return false;
-    const QVariant setting = m_registry.value(QLatin1String(kServicePasswordKey));
-    // Without a setting the service password is today's date, as it always was; a hash in the
-    // settings replaces it, and anything else there switches the service login off.
-    if (!setting.isValid() || setting.toString().isEmpty())
-        return input.password == Session::today();
-    const QString hash = setting.toString();
-    return isPasswordHash(hash) && verifyPassword(hash, input.password).ok;
+    // A password anyone could guess (such as today's date) never opens it: only the hash does.
+    const QString user = serviceUser();
+    return !user.isEmpty() && input.user == user &&
+           verifyPassword(m_registry.value(QLatin1String(kServicePasswordKey)).toString(), input.password).ok;
 }
 
 bool LoginLogic::countLogin(const QString &company)

@@ -48,10 +48,10 @@ public:
     // registry and the session hold the login. parent: the dialog the messages belong to.
     Result logIn(const LoginInput &input, QWidget *parent = nullptr);
 
-    // The service login: today's date as the password unless the settings hold a hash instead.
+    // The service login: off unless the settings name its user and hold a hash of its password.
     static constexpr const char *kServiceUserKey = "service_user";
     static constexpr const char *kServicePasswordKey = "service_password";
-    static QString defaultServiceUser() { return QStringLiteral("orlservice"); }
+    // Empty while the service login is off.
     QString serviceUser() const;
 
 private:

@@ -1,13 +1,17 @@
 #include "mainform.h"
 
 #include "core/datamodule.h"
+#include "core/programfolder.h"
 #include "core/session.h"
+#include "core/sqldialect.h"
+#include "framework/desktop.h"
 #include "framework/dialogs.h"
 #include "framework/moduleregistry.h"
 #include "framework/uifonts.h"
 #include "frmsetup.h"
 #include "launcher.h"
 #include "mainmenu.h"
+#include "shellrules.h"
 #include "tlogin.h"
 
 #include <QCloseEvent>
@@ -200,11 +204,29 @@ bool TMainForm::SearchMenuItemByName(const QString &name)
 
 bool TMainForm::FormCreate(QSettings &registry)
 {
+    m_registry = &registry;
     TTlogin login(TDataModule1::CUSConnection1(), registry, m_dm->programFolder());
     if (login.exec() != QDialog::Accepted || login.leaveRequested())
         return false;
     setCaption();
     return true;
+}
+
+void TMainForm::loginAgain()
+{
+    // Company, operator and rights came from the database that was left.
+    Session &s = session();
+    const QString folder = s.programFolder;
+    s = Session();
+    s.programFolder = folder;
+    setCaption();
+    QSettings fallback(QStringLiteral("ftxjvtaa"), QStringLiteral("kavro"));
+    if (!FormCreate(m_registry ? *m_registry : fallback)) {
+        m_registry = nullptr;
+        endProgram();
+        return;
+    }
+    refreshMenuStates();
 }
 
 void TMainForm::setCaption()
@@ -280,17 +302,43 @@ void TMainForm::N67Click()
 
 void TMainForm::N37Click()
 {
+    // Windows open on the old database would go on writing there.
+    if (!m_area->subWindowList().isEmpty()) {
+        dialogs().message(this, QString(), QStringLiteral("請先關閉所有視窗"), MsgIcon::Warning);
+        return;
+    }
+    // Changing the database is for whoever may change the company settings.
+    std::optional<RightsFlags> rights;
+    try {
+        rights =
+            loadRights(TDataModule1::CUSConnection1(), session().company, session().loginUserNo, QStringLiteral("A01"));
+    } catch (const DbError &e) {
+        dialogs().message(this, QString(), e.message(), MsgIcon::Error);
+        return;
+    }
+    if (!rights || !rights->save) {
+        dialogs().message(this, QString(), QStringLiteral("\n\r沒有權限!"), MsgIcon::None);
+        return;
+    }
     auto *setup = new TfrmSetup(m_dm, this);
     setup->setAttribute(Qt::WA_DeleteOnClose);
+    // No module may be opened on the old database while the new one is being set.
+    setup->setWindowModality(Qt::ApplicationModal);
     // "離開" ends the program here too.
     connect(setup, &TfrmSetup::leaving, this, [this] { QTimer::singleShot(0, this, &TMainForm::endProgram); });
+    connect(setup, &QDialog::accepted, this, [this] { QTimer::singleShot(0, this, &TMainForm::loginAgain); });
     setup->show();
+}
+
+QString TMainForm::manualPath() const
+{
+    return QDir(m_dm->programFolder()).filePath(QStringLiteral("teach/readme.html"));
 }
 
 void TMainForm::N5Click()
 {
-    const QString manual = QDir(m_dm->programFolder()).filePath(QStringLiteral("teach/readme.html"));
-    if (!QFileInfo::exists(manual) || !QDesktopServices::openUrl(QUrl::fromLocalFile(manual)))
+    const QString manual = manualPath();
+    if (!QFileInfo::exists(manual) || !openWithAssociatedProgram(manual))
         dialogs().message(this, QString(), QStringLiteral("無法開啟操作手冊 %1").arg(QDir::toNativeSeparators(manual)),
                           MsgIcon::Warning);
 }
@@ -338,24 +386,12 @@ void TMainForm::endProgram()
     QCoreApplication::exit(0);
 }
 
-void TMainForm::deleteTempFiles()
-{
-    // Only the files of the temporary folder inside the program folder, never folders.
-    const QString program = QDir(m_dm->programFolder()).canonicalPath();
-    const QDir temp(m_dm->tempFolder());
-    const QString tempPath = temp.canonicalPath();
-    if (program.isEmpty() || tempPath.isEmpty() || !tempPath.startsWith(program + QLatin1Char('/')))
-        return;
-    const QFileInfoList files = temp.entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
-    for (const QFileInfo &f : files)
-        QFile::remove(f.absoluteFilePath());
-}
-
 bool TMainForm::FormCloseQuery()
 {
     if (!dialogs().question(this, QStringLiteral("離開確認"), QStringLiteral("確定要離開嗎?"), MsgIcon::Warning))
         return false;
-    deleteTempFiles();
+    // Only the program's own temp folder: link.txt's temporary folder may be anywhere.
+    emptyProgramTempFolder(m_dm->programFolder());
     if (m_dm->settings().kind == QLatin1String("2") &&
         dialogs().question(this, QStringLiteral("備份確認"), QStringLiteral("是否要備份?"), MsgIcon::Warning))
         startBackup();

@@ -31,6 +31,9 @@ public:
     // Shows the login and prepares the session; false when the operator left the login.
     bool FormCreate(QSettings &registry);
     void setCaption();
+    // After the database was switched: the login again, on the new database; leaving it ends
+    // the program.
+    void loginAgain();
 
     // Clicks the item of that name among the menu's items and their submenus; false when there is none.
     static bool SearchMenuItemByName(const QList<QAction *> &items, const QString &name);
@@ -49,6 +52,7 @@ public:
     void N37Click(); // 資料&連結
     void N67Click(); // &更換背景
     void N5Click();  // &手冊
+    QString manualPath() const;
     void HelpAboutItemClick();
 
     QAction *action(const QString &name) const;
@@ -70,7 +74,6 @@ private:
     void openSupportPage(const char *key);
     void loadPictures();
     void loadBackground();
-    void deleteTempFiles();
     void endProgram();
 
     TDataModule1 *m_dm;
@@ -82,6 +85,7 @@ private:
     QImage m_secondPicture;
     QPixmap m_background;
     bool m_ending = false;
+    QSettings *m_registry = nullptr; // the login's, from FormCreate
 };
 
 } // namespace orl

@@ -22,6 +22,9 @@ constexpr MenuKind C = MenuKind::Command;
 constexpr MenuKind X = MenuKind::Nothing;
 constexpr MenuKind L = MenuKind::Separator;
 
+// Items whose modules this system builds are shown, disabled until their module is registered.
+// N10 and N1 stay hidden because their captions repeat visible items; so do N4, N39 (nothing
+// behind them) and N41 (the support pages).
 const Row kRows[] = {
     {"N13", "&系統設定", "", S, "", "", "", "", false},
     {"N14", "&公司設定", "N13", M, "sysset", "A01", "", "WR", false},
@@ -33,8 +36,8 @@ const Row kRows[] = {
     {"N42", "&待辦事項", "N16", M, "schudle", "R00", "", "WR", false},
     {"", "-", "N16", L, "", "", "", "", false},
     {"N4", "發送&電子報", "N16", X, "", "", "", "", true},
-    {"N21", "&廠商資料", "N16", M, "cusinput", "B06", "", "WR", true},
-    {"N22", "&教材資料", "N16", M, "iteminput", "B03", "", "WR", true},
+    {"N21", "&廠商資料", "N16", M, "cusinput", "B06", "", "WR", false},
+    {"N22", "&教材資料", "N16", M, "iteminput", "B03", "", "WR", false},
 
     {"N50", "&會費管理", "", S, "", "", "", "", false},
     {"N51", "&會費管理", "N50", M, "rent1_F", "F01", "", "WR", false},
@@ -50,11 +53,11 @@ const Row kRows[] = {
     {"N43", "&活動管理", "N23", M, "active_set", "C03", "", "WR", false},
     {"N34", "&報名作業", "N23", M, "service", "C04", "", "WR", false},
     {"N45", "&上課打卡", "N23", MenuKind::Clock, "clock", "", "", "", false},
-    {"", "-", "N23", L, "", "", "", "", true},
+    {"", "-", "N23", L, "", "", "", "", false},
     {"N10", "&報名作業", "N23", M, "class_student", "C01", "", "WR", true},
     {"N1", "&學生繳費", "N23", M, "acctlist2", "C02", "", "WR", true},
-    {"N8", "&班別管理", "N23", M, "class_mag", "C03", "", "WR", true},
-    {"N31", "相關&報表", "N23", S, "", "", "", "", true},
+    {"N8", "&班別管理", "N23", M, "class_mag", "C03", "", "WR", false},
+    {"N31", "相關&報表", "N23", S, "", "", "", "", false},
     {"N26", "&繳費通知", "N31", X, "", "", "", "", false},
     {"N27", "學費收&款明細", "N31", X, "", "", "", "", false},
     {"N28", "&課程收費統計", "N31", M, "acctlist4", "C06", "", "WR", false},
@@ -76,7 +79,7 @@ const Row kRows[] = {
     {"N59", "會員&收費統計", "N3", M, "serlist3", "R06", "", "WR", false},
     {"", "-", "N3", L, "", "", "", "", true},
 
-    {"N9", "&教材管理", "", S, "", "", "", "", true},
+    {"N9", "&教材管理", "", S, "", "", "", "", false},
     {"N38", "&學生消費", "N9", M, "service", "D01", "", "WR", false},
     {"N11", "&進貨管理", "N9", M, "stock_3", "D03", "進貨", "WR", false},
     {"N18", "進貨&退回", "N9", M, "stock_4", "D04", "進貨退回", "WR", false},

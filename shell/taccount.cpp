@@ -1,13 +1,13 @@
 #include "taccount.h"
 
-#include "companylogic.h"
 #include "framework/formkit.h"
+#include "shellrules.h"
 
 #include "core/datamodule.h"
 #include "core/password.h"
 #include "core/sqldialect.h"
-#include "core/transaction.h"
 #include "framework/dialogs.h"
+#include "framework/reporting.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -20,12 +20,6 @@
 #include <QVBoxLayout>
 
 namespace orl {
-
-namespace {
-
-const QString kAdmin = QStringLiteral("admin");
-
-} // namespace
 
 const QStringList &TTaccount::flagFields()
 {
@@ -227,7 +221,8 @@ std::vector<ButtonRule> TTaccount::buttonRules() const
         rules = replacingRule(std::move(rules), {B::Insert, 0});
     }
     // The operator who administers the others stays.
-    const bool admin = accountQuery->state() != Dataset::State::Insert && currentUserNo() == kAdmin;
+    const bool admin =
+        accountQuery->state() != Dataset::State::Insert && !operatorDeleteRefusal(currentUserNo()).isEmpty();
     rules = replacingRule(std::move(rules),
                           {B::Delete, admin ? 0u : unsigned(InBrowse | InEdit), Right::Delete, false, false, true});
     return rules;
@@ -238,6 +233,27 @@ void TTaccount::refreshControls()
     CheckBtnState();
     TfrmColorDBGrid1->setEnabled(!accountChanging() && !rightsPending());
     DBEdit1->setReadOnly(accountQuery->state() != Dataset::State::Insert);
+    // Rights are changed only by someone who may save them.
+    for (QPushButton *b : {Button7, Button6, Button11})
+        b->setEnabled(rights().save);
+    Button10->setEnabled(rights().save && Panel2->isHidden());
+}
+
+bool TTaccount::mayChangeRights()
+{
+    if (rights().save)
+        return true;
+    dialogs().message(this, QString(), QStringLiteral("\n\r沒有權限!"), MsgIcon::None);
+    return false;
+}
+
+bool TTaccount::protectedRight(const QString &field, const QString &value)
+{
+    const QString refusal =
+        protectedRightRefusal(currentUserNo(), rightQuery->text(QStringLiteral("u_prog")), field, value);
+    if (!refusal.isEmpty())
+        dialogs().message(this, QStringLiteral("資料錯誤"), refusal, MsgIcon::Error);
+    return !refusal.isEmpty();
 }
 
 void TTaccount::changevalue(const QString &field)
@@ -247,7 +263,10 @@ void TTaccount::changevalue(const QString &field)
     const QString now = rightQuery->text(field);
     if (now != QLatin1String("Y") && now != QLatin1String("N"))
         return;
-    rightQuery->setValue(field, now == QLatin1String("Y") ? QStringLiteral("N") : QStringLiteral("Y"));
+    const QString flipped = now == QLatin1String("Y") ? QStringLiteral("N") : QStringLiteral("Y");
+    if (!mayChangeRights() || protectedRight(field, flipped))
+        return;
+    rightQuery->setValue(field, flipped);
     refreshControls();
 }
 
@@ -262,7 +281,7 @@ void TTaccount::TfrmColorDBGrid2DblClick(const QModelIndex &cell)
 
 void TTaccount::Button7Click()
 {
-    if (rightQuery->isEmpty())
+    if (rightQuery->isEmpty() || !mayChangeRights() || protectedRight(QString(), QString()))
         return;
     rightQuery->deleteRecord();
     refreshControls();
@@ -270,7 +289,7 @@ void TTaccount::Button7Click()
 
 void TTaccount::Button6Click()
 {
-    if (accountQuery->isEmpty())
+    if (accountQuery->isEmpty() || !mayChangeRights())
         return;
     if (accountQuery->state() == Dataset::State::Insert) {
         dialogs().message(this, QStringLiteral("資料錯誤"), QStringLiteral("請先將新的使用者存檔, 再載入權限!"),
@@ -280,18 +299,16 @@ void TTaccount::Button6Click()
     if (!dialogs().question(this, QStringLiteral("載入確認"),
                             QStringLiteral("確定要重新載入所有權限嗎?載入後便自動存檔"), MsgIcon::Question))
         return;
-    try {
-        reloadRights(rightQuery->database(), session().company, currentUserNo());
-    } catch (const DbError &e) {
-        dialogs().message(this, QString(), e.message(), MsgIcon::Error);
+    if (!reportFailures(this, [&] { reloadRights(rightQuery->database(), session().company, currentUserNo()); }))
         return;
-    }
     openRights();
     refreshControls();
 }
 
 void TTaccount::Button10Click()
 {
+    if (!mayChangeRights())
+        return;
     Panel2->show();
     Button10->setEnabled(false);
 }
@@ -299,26 +316,40 @@ void TTaccount::Button10Click()
 void TTaccount::Button12Click()
 {
     Panel2->hide();
-    Button10->setEnabled(true);
+    Button10->setEnabled(rights().save);
 }
 
 void TTaccount::Button11Click()
 {
     Panel2->hide();
+    Button10->setEnabled(rights().save);
+    if (!mayChangeRights())
+        return;
     // The drop-downs in the order of their captions: 使用, 新增, 刪除, 存檔, 列印, 審核.
     const QStringList fields{QStringLiteral("u_view"), QStringLiteral("u_add"),   QStringLiteral("u_delete"),
                              QStringLiteral("u_save"), QStringLiteral("u_ptint"), QStringLiteral("u_lock")};
     const int keep = rightQuery->recNo();
+    QString refusal;
     for (int r = 0; r < rightQuery->recordCount(); ++r) {
         rightQuery->moveTo(r);
-        for (int i = 0; i < 6; ++i)
-            if (rightQuery->text(fields[i]) != ComboBox[i]->currentText())
-                rightQuery->setValue(fields[i], ComboBox[i]->currentText());
+        for (int i = 0; i < 6; ++i) {
+            const QString value = ComboBox[i]->currentText();
+            if (rightQuery->text(fields[i]) == value)
+                continue;
+            // The protected flags keep their "Y"; the operator hears of it once.
+            const QString refused =
+                protectedRightRefusal(currentUserNo(), rightQuery->text(QStringLiteral("u_prog")), fields[i], value);
+            if (refused.isEmpty())
+                rightQuery->setValue(fields[i], value);
+            else
+                refusal = refused;
+        }
     }
     if (keep >= 0)
         rightQuery->moveTo(keep);
-    Button10->setEnabled(true);
     refreshControls();
+    if (!refusal.isEmpty())
+        dialogs().message(this, QStringLiteral("資料錯誤"), refusal, MsgIcon::Error);
 }
 
 void TTaccount::toolbarsbinsertClick()
@@ -398,20 +429,13 @@ void TTaccount::toolbarsbcancelClick()
 void TTaccount::toolbarsbdeleteClick()
 {
     const QString userNo = currentUserNo();
-    if (accountQuery->isEmpty() || userNo == kAdmin || accountQuery->state() == Dataset::State::Insert)
+    if (accountQuery->isEmpty() || !operatorDeleteRefusal(userNo).isEmpty() ||
+        accountQuery->state() == Dataset::State::Insert)
         return;
     if (!dialogs().question(this, QStringLiteral("刪除確認"), QStringLiteral("確定要刪除嗎?"), MsgIcon::Question))
         return;
-    try {
-        const QSqlDatabase db = accountQuery->database();
-        TransactionGuard guard(db);
-        exec(db, QStringLiteral("delete from acctright where user_no = ? and comp = ?"), {userNo, session().company});
-        exec(db, QStringLiteral("delete from account where rid = ?"), {accountQuery->rowId()});
-        guard.commit();
-    } catch (const DbError &e) {
-        dialogs().message(this, QString(), e.message(), MsgIcon::Error);
+    if (!reportFailures(this, [&] { deleteOperator(accountQuery->database(), session().company, userNo); }))
         return;
-    }
     Edit1->clear();
     const int at = accountQuery->recNo();
     openAccounts(QString());

@@ -72,6 +72,10 @@ private:
     void openAccounts(const QString &keepUserNo);
     void openRights();
     QString currentUserNo() const;
+    // False, with the message, without the save right of this window.
+    bool mayChangeRights();
+    // True, with the message, when the change would take admin's own rights administration.
+    bool protectedRight(const QString &field, const QString &value);
 
     QString m_returnTo; // the operator that was current when a new one was started
 };

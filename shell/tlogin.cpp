@@ -2,6 +2,7 @@
 
 #include "core/sqldialect.h"
 #include "framework/dialogs.h"
+#include "framework/reporting.h"
 #include "framework/uifonts.h"
 #include "loginlayout.h"
 
@@ -100,7 +101,7 @@ void TTlogin::FormCreate(const QString &programFolder)
     }
     setMask(m_picture.createMaskFromColor(ll::kTransparent, Qt::MaskInColor));
 
-    try {
+    reportFailures(this, [&] {
         refill(ComboBox1, m_logic.companies());
         if (ComboBox1->count() == 0) {
             const QString created = m_logic.offerFirstCompany(this);
@@ -117,19 +118,15 @@ void TTlogin::FormCreate(const QString &programFolder)
         // Start where typing is needed: the password for a returning operator, otherwise the user.
         if (!ComboBox1->currentText().isEmpty())
             (ComboBox2->currentText().isEmpty() ? static_cast<QWidget *>(ComboBox2) : Edit1)->setFocus();
-    } catch (const DbError &e) {
-        dialogs().message(this, QStringLiteral("資料錯誤"), e.message(), MsgIcon::Error);
-    }
+    });
 }
 
 void TTlogin::ComboBox1Change()
 {
-    try {
+    reportFailures(this, [&] {
         refill(ComboBox3, m_logic.stores(ComboBox1->currentText()));
         refill(ComboBox2, m_logic.users(ComboBox1->currentText()));
-    } catch (const DbError &e) {
-        dialogs().message(this, QStringLiteral("資料錯誤"), e.message(), MsgIcon::Error);
-    }
+    });
 }
 
 void TTlogin::SpeedButton1Click()

@@ -1,11 +1,12 @@
 #include "tsysset.h"
 
-#include "companylogic.h"
 #include "framework/formkit.h"
+#include "shellrules.h"
 
 #include "core/datamodule.h"
 #include "core/sqldialect.h"
 #include "framework/dialogs.h"
+#include "framework/reporting.h"
 
 #include <QComboBox>
 #include <QFrame>
@@ -211,6 +212,7 @@ void Tsysset::FormCreate()
     TfrmColorDBGrid3->setDataset(catQuery, {{QStringLiteral("cat_name"), QStringLiteral("內容"), 200}});
     TfrmColorDBGrid3->setReadOnly(false);
     Button4->setEnabled(false);
+    Button5->setEnabled(rights().save);
     Button8->setEnabled(false);
 
     connect(compTable, &Dataset::afterScroll, this, &Tsysset::compTableAfterScroll);
@@ -292,14 +294,8 @@ bool Tsysset::compTablecomp_nameSetText(const QString &text)
 {
     const QString name = text.trimmed();
     bool taken = false;
-    try {
-        taken =
-            !name.isEmpty() &&
-            exec(compTable->database(), QStringLiteral("select rid from company where comp_name = ?"), {name}).next();
-    } catch (const DbError &e) {
-        dialogs().message(this, QString(), e.message(), MsgIcon::Error);
+    if (!reportFailures(this, [&] { taken = companyNameTaken(compTable->database(), name); }))
         return false;
-    }
     if (taken) {
         dialogs().message(this, QStringLiteral(" 錯誤"), QStringLiteral("公司編號不可以重複"), MsgIcon::Error);
         compTable->setValue(QStringLiteral("comp_name"), m_acceptedName);
@@ -344,13 +340,23 @@ void Tsysset::ComboBox1Change(int index)
     }
     m_kindIndex = index;
     openCategories();
-    Button4->setEnabled(index >= 0);
-    Button8->setEnabled(index >= 0);
+    // The lists are changed only by someone who may save in this window.
+    Button4->setEnabled(index >= 0 && rights().save);
+    Button5->setEnabled(rights().save);
+    Button8->setEnabled(index >= 0 && rights().save);
+}
+
+bool Tsysset::maySaveCategories()
+{
+    if (rights().save)
+        return true;
+    dialogs().message(this, QString(), QStringLiteral("\n\r沒有權限!"), MsgIcon::None);
+    return false;
 }
 
 void Tsysset::Button4Click()
 {
-    if (currentKind().isEmpty())
+    if (currentKind().isEmpty() || !maySaveCategories())
         return;
     catQuery->append();
     focusCell(TfrmColorDBGrid3, 0);
@@ -358,6 +364,8 @@ void Tsysset::Button4Click()
 
 void Tsysset::Button5Click()
 {
+    if (!maySaveCategories())
+        return;
     TfrmColorDBGrid3->commitEdit();
     if (!catQuery->isEmpty())
         catQuery->deleteRecord();
@@ -365,14 +373,12 @@ void Tsysset::Button5Click()
 
 void Tsysset::Button8Click()
 {
+    if (!maySaveCategories())
+        return;
     TfrmColorDBGrid3->commitEdit();
     Dataset &ds = *catQuery;
-    try {
-        ds.post();
-    } catch (const FieldError &e) {
-        dialogs().message(this, QStringLiteral("資料錯誤"), e.message(), MsgIcon::Error);
+    if (!reportFailures(this, [&] { ds.post(); }))
         return;
-    }
     const int name = ds.fieldIndex(QStringLiteral("cat_name"));
     for (int r = 0; r < ds.recordCount();) {
         if (ds.valueAt(r, name).toString().trimmed().isEmpty()) {
@@ -382,25 +388,17 @@ void Tsysset::Button8Click()
             ++r;
         }
     }
-    try {
-        ds.applyUpdates();
-    } catch (const DbError &e) {
-        dialogs().message(this, QString(), e.message(), MsgIcon::Error);
+    if (!reportFailures(this, [&] { ds.applyUpdates(); }))
         return;
-    }
     openCategories();
 }
 
 void Tsysset::toolbarsbinsertClick()
 {
-    int count = 0;
-    try {
-        count = scalar(compTable->database(), QStringLiteral("select count(*) from company")).toInt();
-    } catch (const DbError &e) {
-        dialogs().message(this, QString(), e.message(), MsgIcon::Error);
+    bool full = false;
+    if (!reportFailures(this, [&] { full = companyLimitReached(compTable->database()); }))
         return;
-    }
-    if (count > 6) {
+    if (full) {
         dialogs().message(this, QString(), QStringLiteral("最多僅可以新增5家公司!"), MsgIcon::Warning);
         return;
     }
@@ -456,11 +454,7 @@ void Tsysset::toolbarsbpostClick()
         refreshControls();
         return;
     }
-    try {
-        ensureCompanyBasics(compTable->database(), name);
-    } catch (const DbError &e) {
-        dialogs().message(this, QString(), e.message(), MsgIcon::Error);
-    }
+    reportFailures(this, [&] { ensureCompanyBasics(compTable->database(), name); });
     openCompanies(name);
     refreshControls();
 }
@@ -481,26 +475,22 @@ void Tsysset::toolbarsbdeleteClick()
     const QString errorTitle = QStringLiteral("資料錯誤");
     const QString name = compTable->text(QStringLiteral("comp_name"));
     const QSqlDatabase db = compTable->database();
-    try {
-        if (scalar(db, QStringLiteral("select count(*) from company")).toInt() <= 1) {
-            dialogs().message(this, errorTitle, QStringLiteral("不可刪除!"), MsgIcon::Error);
-            return;
+    if (!reportFailures(this, [&] {
+        // Checked here to refuse before asking, and again while deleting: another workstation
+        // may add a member in between.
+        QString refusal = companyDeleteRefusal(db, name, session().company);
+        if (refusal.isEmpty()) {
+            if (!dialogs().question(this, QStringLiteral("刪除確認"), QStringLiteral("確定要刪除嗎?"),
+                                    MsgIcon::Question))
+                return;
+            refusal = deleteCompany(db, name, session().company);
         }
-        if (name == session().company) {
-            dialogs().message(this, errorTitle, QStringLiteral("不可刪除目前登入的公司!"), MsgIcon::Error);
-            return;
-        }
-        if (const QString refusal = companyDeleteRefusal(db, name); !refusal.isEmpty()) {
+        if (!refusal.isEmpty()) {
             dialogs().message(this, errorTitle, refusal, MsgIcon::Error);
             return;
         }
-        if (!dialogs().question(this, QStringLiteral("刪除確認"), QStringLiteral("確定要刪除嗎?"), MsgIcon::Question))
-            return;
-        deleteCompany(db, name);
-    } catch (const DbError &e) {
-        dialogs().message(this, QString(), e.message(), MsgIcon::Error);
+        }))
         return;
-    }
     const int at = compTable->recNo();
     openCompanies(QString());
     if (!compTable->isEmpty())

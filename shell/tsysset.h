@@ -80,6 +80,8 @@ private:
     void openCategories();
     void storeEdited();
     QString currentKind() const;
+    // False, with the message, without the save right of this window.
+    bool maySaveCategories();
 
     QString m_returnTo;
     QString m_acceptedName;

@@ -35,7 +35,10 @@ QString lockFilePath(const QString &programFolder)
 int main(int argc, char *argv[])
 {
     orl::GuardedApplication app(argc, argv);
-    const QString programFolder = QDir::currentPath();
+    // The folder of the program itself, wherever it is started from: a start from another folder
+    // must not find (or make) a database there.
+    const QString programFolder = QCoreApplication::applicationDirPath();
+    QDir::setCurrent(programFolder);
 
     QTranslator qtTranslator;
     if (qtTranslator.load(QStringLiteral("qtbase_zh_TW"), QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
@@ -57,6 +60,8 @@ int main(int argc, char *argv[])
     bool opened = dataModule.FormCreate();
     if (!dataModule.linkError().isEmpty())
         orl::dialogs().message(nullptr, QString(), dataModule.linkError(), orl::MsgIcon::Error);
+    if (!dataModule.tempWarning().isEmpty())
+        orl::dialogs().message(nullptr, QString(), dataModule.tempWarning(), orl::MsgIcon::Warning);
     while (!opened) {
         if (!dataModule.openError().isEmpty())
             orl::dialogs().message(nullptr, QString(), dataModule.openError(), orl::MsgIcon::Error);

@@ -5,13 +5,16 @@
 #include "core/sqldialect.h"
 #include "framework/desktop.h"
 #include "framework/dialogs.h"
+#include "framework/lookups.h"
 #include "framework/moduleregistry.h"
+#include "framework/tsbase.h"
 #include "support/testdb.h"
 #include "support/windowcontext.h"
 
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 #include <QToolButton>
 #include <QtTest>
 
@@ -35,6 +38,9 @@ private slots:
     void tooLongItemIsRefused();
     void sortSaveAndExport();
     void altSavesWhileTypingInCell();
+    void hundredTwentyRowsKeepTheirOrder();
+    void leavingWithUnsavedRowsAsks();
+    void itemChangedElsewhereIsNotOverwritten();
 
 private:
     static void addItem(const QString &comp, const QString &cat, const QString &name, int amount, const QString &sn)
@@ -302,6 +308,80 @@ void TestServiceBase::altSavesWhileTypingInCell()
     QTest::keyClick(editor, Qt::Key_S, Qt::AltModifier);
     QCOMPARE(stored("select item_p from service_list where item_name = '樂理課本'"), QStringList{"420"});
     QCOMPARE(w.serlistQuery->state(), Dataset::State::Browse);
+}
+
+// Past 99 rows the position numbers keep their numeric order ("100" after "99"), here and in
+// the charge-item lookup; saving leaves them as they are.
+void TestServiceBase::hundredTwentyRowsKeepTheirOrder()
+{
+    ORL_FRESH_DB(fresh);
+    // Stored out of order, as rows come back from a database that was written to over time.
+    for (int i = 120; i >= 1; --i)
+        addItem("總公司", "課程", QString("項目%1").arg(i, 3, 10, QChar('0')), i, positionNumber(i));
+    QStringList expected;
+    for (int i = 1; i <= 120; ++i)
+        expected << QString("項目%1").arg(i, 3, 10, QChar('0'));
+    auto names = [](const Dataset &ds) {
+        QStringList out;
+        for (int r = 0; r < ds.recordCount(); ++r)
+            out << ds.valueAt(r, ds.fieldIndex("item_name")).toString();
+        return out;
+    };
+    Tservice_base w(nullptr, windowContext());
+    QCOMPARE(names(*w.serlistQuery), expected);
+    type(w, 0, 2, "5");
+    w.toolbarsbpostClick();
+    QStringList numbers;
+    for (int i = 1; i <= 120; ++i)
+        numbers << positionNumber(i);
+    QCOMPARE(stored("select sn from service_list where comp = '總公司' order by item_name"), numbers);
+    std::unique_ptr<Tsbase> lookup(createLookup("Tshsitem2"));
+    lookup->BitBtn2Click();
+    QCOMPARE(names(*lookup->query()), expected);
+}
+
+// Leaving with rows posted but not saved asks, as every window does; nothing to save, no question.
+void TestServiceBase::leavingWithUnsavedRowsAsks()
+{
+    ORL_FRESH_DB(fresh);
+    seed();
+    auto *w = new Tservice_base(nullptr, windowContext());
+    QPointer<Tservice_base> alive(w);
+    ScriptedDialogs dlg;
+    type(*w, 0, 2, "999");
+    w->serlistQuery->moveTo(1); // the change is posted, not saved
+    QCOMPARE(w->serlistQuery->state(), Dataset::State::Browse);
+    dlg.answerNo();
+    w->toolbarsbexitClick();
+    QCOMPARE(dlg.texts(), QStringList{"確定要離開嗎?"});
+    QCOMPARE(dlg.shown()[0].title, QString("離開確認"));
+    QVERIFY(alive);
+    w->toolbarsbcancelClick();
+    dlg.clear();
+    w->setAttribute(Qt::WA_DeleteOnClose);
+    w->toolbarsbexitClick();
+    QVERIFY(dlg.shown().empty());
+    QTRY_VERIFY(!alive);
+}
+
+// Another workstation changed the amount this operator is changing too: the save writes nothing,
+// says which item, and the operator's edits stay on screen.
+void TestServiceBase::itemChangedElsewhereIsNotOverwritten()
+{
+    ORL_FRESH_DB(fresh);
+    seed();
+    Tservice_base w(nullptr, windowContext());
+    ScriptedDialogs dlg;
+    type(w, 0, 2, "1300");
+    type(w, 1, 1, "樂理課本（新版）");
+    exec(fresh->otherConnection("other"), "update service_list set item_p = 1250 where item_name = '鋼琴個別課'");
+    w.toolbarsbpostClick();
+    QCOMPARE(dlg.lastText(), QString("收費項目 課程 鋼琴個別課: 資料已被其他使用者修改, 請重新讀取"));
+    QCOMPARE(stored("select item_name, item_p from service_list where comp = '總公司' order by sn"),
+             (QStringList{"鋼琴個別課|1250", "樂理課本|350", "小提琴團體班|800"}));
+    QVERIFY(w.serlistQuery->hasPendingUpdates());
+    QCOMPARE(w.TfrmColorDBGrid1->model()->index(0, 2).data().toString(), QString("1300"));
+    QCOMPARE(w.TfrmColorDBGrid1->model()->index(1, 1).data().toString(), QString("樂理課本（新版）"));
 }
 
 QTEST_MAIN(TestServiceBase)

@@ -1,12 +1,14 @@
 #include "core/datamodule.h"
 #include "core/linksettings.h"
 #include "core/migrations.h"
+#include "core/programfolder.h"
 #include "core/referencedata.h"
 #include "core/schema.h"
 #include "core/sqldialect.h"
 #include "core/transaction.h"
 #include "support/testdb.h"
 
+#include <QDir>
 #include <QFile>
 #include <QSqlField>
 #include <QSqlRecord>
@@ -25,6 +27,9 @@ private slots:
     void linkFileRoundTrip();
     void localFolder_data();
     void localFolder();
+    void tempFolderGuard_data();
+    void tempFolderGuard();
+    void tempCleanupTouchesOnlyFilesOfTemp();
 
     void schemaHasEveryColumn();
     void sqlServerDdl();
@@ -143,6 +148,79 @@ void TestCore::localFolder()
 {
     QFETCH(QString, stored);
     QTEST(orl::localFolder(stored, QStringLiteral("/prog")), "expected");
+}
+
+void TestCore::tempFolderGuard_data()
+{
+    QTest::addColumn<QString>("temp");     // field 9
+    QTest::addColumn<QString>("database"); // field 7
+    QTest::addColumn<bool>("refused");
+    const QString db = ".\\database\\";
+    QTest::newRow("default") << "\\temp\\" << db << false;
+    QTest::newRow("below temp") << ".\\temp\\exports\\" << db << false;
+    QTest::newRow("elsewhere") << "/var/tmp/orlenta/" << db << false;
+    QTest::newRow("below the database") << ".\\database\\exports\\" << db << false;
+    QTest::newRow("the database folder") << db << db << true;
+    QTest::newRow("the database folder, other spelling") << "database" << db << true;
+    QTest::newRow("pictures") << ".\\image\\" << db << true;
+    QTest::newRow("templates") << ".\\rep\\" << db << true;
+    QTest::newRow("login picture") << ".\\pic\\" << db << true;
+    QTest::newRow("manual") << ".\\teach\\" << db << true;
+    QTest::newRow("the program folder") << ".\\" << db << true;
+    QTest::newRow("drive root") << "\\" << db << true;
+    QTest::newRow("file system root") << "/" << db << true;
+    QTest::newRow("holds a database elsewhere") << "@/srv/"
+                                                << "@/srv/orl/db/" << true;
+    QTest::newRow("a link to the database folder") << ".\\exports\\" << db << true;
+}
+
+// The temporary folder of link.txt is refused when emptying it could reach the database or the
+// program's own files; '@' stands for a folder outside the program folder.
+void TestCore::tempFolderGuard()
+{
+    QFETCH(QString, temp);
+    QFETCH(QString, database);
+    QFETCH(bool, refused);
+    QTemporaryDir dir;
+    const QString program = dir.filePath("program");
+    for (const char *folder : {"database", "image", "temp"})
+        QVERIFY(QDir().mkpath(program + "/" + folder));
+    QVERIFY(QFile::link(program + "/database", program + "/exports"));
+    LinkSettings s = *parseLinkLine("2,,,,,.\\image\\,.\\database\\,,,").settings;
+    s.tempPath = QString(temp).replace("@", dir.filePath("outside"));
+    s.databasePath = QString(database).replace("@", dir.filePath("outside"));
+    const QString refusal = tempFolderRefusal(s, program);
+    QCOMPARE(!refusal.isEmpty(), refused);
+    if (refused)
+        QVERIFY(refusal.contains(s.tempPath));
+}
+
+// Leaving empties the program's own temp folder of its files, and nothing else.
+void TestCore::tempCleanupTouchesOnlyFilesOfTemp()
+{
+    QTemporaryDir dir;
+    const QDir program(dir.path());
+    for (const char *folder : {"database", "temp/sub"})
+        QVERIFY(program.mkpath(folder));
+    auto touch = [&](const QString &name) {
+        QFile f(program.filePath(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    };
+    for (const char *name : {"database/basedb.db", "temp/a.xlsx", "temp/.hidden", "temp/sub/keep.csv", "link.txt"})
+        touch(name);
+    QVERIFY(QFile::link(program.filePath("database/basedb.db"), program.filePath("temp/db-link")));
+    emptyProgramTempFolder(dir.path());
+    QCOMPARE(
+        QDir(program.filePath("temp")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System),
+        (QStringList{"db-link", "sub"}));
+    for (const char *kept : {"database/basedb.db", "temp/sub/keep.csv", "link.txt"})
+        QVERIFY2(QFile::exists(program.filePath(kept)), kept);
+
+    // A temp folder that is a link is not followed.
+    QVERIFY(QDir(program.filePath("temp")).removeRecursively());
+    QVERIFY(QFile::link(program.filePath("database"), program.filePath("temp")));
+    emptyProgramTempFolder(dir.path());
+    QVERIFY(QFile::exists(program.filePath("database/basedb.db")));
 }
 
 void TestCore::schemaHasEveryColumn()

@@ -18,6 +18,9 @@ private slots:
     void applyWritesInsertsChangesDeletes();
     void failedWriteKeepsCacheAndWritesNothing();
     void headerAndLinesInOneTransaction();
+    void otherWorkstation_data();
+    void otherWorkstation();
+    void writtenRowsAreKnownAgain();
     void cancelUpdatesRestoresLoadedRows();
     void widthIsRefusedNotTruncated();
     void sortFilterLocate();
@@ -129,6 +132,108 @@ void TestDataset::failedWriteKeepsCacheAndWritesNothing()
     QCOMPARE(count(db, "select count(*) from custom"), 5);
     QCOMPARE(count(db, "select count(*) from custom where cus_name = '改過的'"), 1);
     QVERIFY(!ds.hasPendingUpdates());
+}
+
+void TestDataset::otherWorkstation_data()
+{
+    QTest::addColumn<QString>("ours"); // "name", "phone" or "delete", on member A001
+    QTest::addColumn<QString>("theirs");
+    QTest::addColumn<bool>("refused");
+    const QString name = "update custom set cus_name = '別人改的' where cus_no = 'A001'";
+    const QString phone = "update custom set cus_tel1 = '0911000111' where cus_no = 'A001'";
+    const QString gone = "delete from custom where cus_no = 'A001'";
+    QTest::newRow("both change the name") << "name" << name << true;
+    QTest::newRow("they the phone, we the name") << "name" << phone << false;
+    QTest::newRow("both fill the empty phone") << "phone" << phone << true;
+    QTest::newRow("they delete, we change") << "name" << gone << true;
+    QTest::newRow("they change, we delete") << "delete" << phone << true;
+    QTest::newRow("both delete") << "delete" << gone << true;
+    QTest::newRow("they change another member") << "delete"
+                                                << "update custom set cus_name = 'x' where cus_no = 'A003'" << false;
+}
+
+// Two workstations on one database: a row changed or removed since this dataset read it is not
+// overwritten; nothing of the batch is written and the edits stay for another try.
+void TestDataset::otherWorkstation()
+{
+    QFETCH(QString, ours);
+    QFETCH(QString, theirs);
+    QFETCH(bool, refused);
+    ORL_FRESH_DB(fresh);
+    QSqlDatabase db = fresh->db();
+    for (const char *no : {"A001", "A002", "A003"})
+        addMember(db, "總公司", QString::fromLatin1(no), "王小明");
+    Dataset ds(db, "custom");
+    ds.open(kMembers, {"總公司"});
+    QSqlDatabase other = fresh->otherConnection("other");
+    exec(other, theirs);
+
+    QVERIFY(ds.locate("cus_no", "A002"));
+    ds.setValue("cus_name", "李大同"); // written first: it must not stay written
+    QVERIFY(ds.locate("cus_no", "A001"));
+    if (ours == "delete")
+        ds.deleteRecord();
+    else
+        ds.setValue(ours == "name" ? "cus_name" : "cus_tel1", "我們改的");
+    QString message;
+    try {
+        ds.applyUpdates();
+    } catch (const RowChangedError &e) {
+        message = e.message();
+    }
+    QCOMPARE(!message.isEmpty(), refused);
+    if (refused) {
+        QCOMPARE(message, QString("會員 A001 王小明: 資料已被其他使用者修改, 請重新讀取"));
+        QCOMPARE(scalar(other, "select cus_name from custom where cus_no = 'A002'").toString(), QString("王小明"));
+        QVERIFY(ds.hasPendingUpdates());
+        QVERIFY(ds.locate("cus_no", "A002"));
+        QCOMPARE(ds.text("cus_name"), QString("李大同"));
+        return;
+    }
+    QCOMPARE(scalar(other, "select cus_name from custom where cus_no = 'A002'").toString(), QString("李大同"));
+    if (ours == "name") // both changes stand
+        QCOMPARE(scalar(other, "select cus_name || cus_tel1 from custom where cus_no = 'A001'").toString(),
+                 QString("我們改的0911000111"));
+    else
+        QCOMPARE(count(other, "select count(*) from custom where cus_no = 'A001'"), 0);
+}
+
+// Values a dataset wrote itself, of every column type, are found again as written: no false alarm.
+void TestDataset::writtenRowsAreKnownAgain()
+{
+    ORL_FRESH_DB(fresh);
+    QSqlDatabase db = fresh->db();
+    Dataset items(db, "service_list");
+    items.open("select * from service_list where comp = ?", {"總公司"});
+    items.append();
+    items.setValue("comp", "總公司");
+    items.setValue("item_name", "學費");
+    items.setValue("item_p", "1200"); // typed into a box
+    items.setValue("sn", 7);          // a number into a text column
+    items.applyUpdates();
+    items.setValue("item_p", 1300);
+    items.setValue("sn", "08");
+    items.applyUpdates();
+
+    Dataset courses(db, "class_m");
+    courses.open("select * from class_m where comp = ?", {"總公司"});
+    courses.append();
+    courses.setValue("comp", "總公司");
+    courses.setValue("class_no", "C1");
+    courses.setValue("class_mon1", 0.1);
+    courses.setValue("class_mon2", 1234567.891);
+    courses.applyUpdates();
+    courses.setValue("class_mon1", 1.0 / 3.0);
+    courses.applyUpdates();
+
+    items.deleteRecord(); // matched against the values as written
+    items.applyUpdates();
+    courses.refresh(); // matched against the values as the database hands them back
+    courses.setValue("class_name", "改名");
+    courses.applyUpdates();
+    courses.deleteRecord();
+    courses.applyUpdates();
+    QCOMPARE(count(db, "select count(*) from service_list") + count(db, "select count(*) from class_m"), 0);
 }
 
 void TestDataset::headerAndLinesInOneTransaction()

@@ -68,7 +68,6 @@ private slots:
     void lookupsTakeTypedTextAndCloseWithoutPick();
     void newReceiptCannotBeDeleted();
     void randomSequenceKeepsInvariants();
-    void screenshots();
 
 private:
     static QSqlDatabase db() { return QSqlDatabase::database("CUSConnection1"); }
@@ -1158,54 +1157,6 @@ void TestFeesWindows::randomSequenceKeepsInvariants()
     QVERIFY(
         scalar(db(), "select count(*) from stock_m where acct_no is null or acct_no = '' or acct_no = ?", {kUnsettled})
             .toInt() > 0);
-}
-
-// Writes pictures of the windows and the receipt when ORLENTA_SCREENSHOTS names a folder.
-void TestFeesWindows::screenshots()
-{
-    const QString folder = qEnvironmentVariable("ORLENTA_SCREENSHOTS");
-    if (folder.isEmpty())
-        return;
-    ORL_FRESH_DB(fresh);
-    ScriptedDialogs dialogs;
-    exec(db(),
-         "update company set comp_title = '晨光藝術教育協會', comp_tel = '02-2345-6789', "
-         "comp_add = '臺北市大安區和平東路二段106號3樓' where comp_name = ?",
-         {session().company});
-    addMember("M001", "陳怡君");
-    makeAgreement("M001");
-    Trent1_F rent(nullptr, windowContext());
-    rent.resize(1040, 680);
-    rent.show();
-    rent.PageControl1->setCurrentIndex(1);
-    QTest::qWait(50);
-    QVERIFY(rent.grab().save(folder + "/rent1_F.png"));
-    rent.PageControl1->setCurrentIndex(0);
-    QTest::qWait(50);
-    QVERIFY(rent.grab().save(folder + "/rent1_F_basic.png"));
-
-    Tacctlist2 w(nullptr, windowContext());
-    w.resize(1040, 620);
-    w.show();
-    typeAndLeave(w.DBEdit3, "M001");
-    w.Button4Click();
-    w.stockQuery->last();
-    w.Button5Click();
-    typeInto(w.DBEdit6, "1000");
-    typeInto(w.DBEdit11, "575");
-    typeInto(w.DBEdit12, "012-3456789");
-    w.Button3Click();
-    QTest::qWait(50);
-    QVERIFY(w.grab().save(folder + "/acctlist2_settled.png"));
-    w.toolbarsbpostClick();
-    QTest::qWait(50);
-    QVERIFY(w.grab().save(folder + "/acctlist2.png"));
-    TReportPreview *preview = showReport(&w, "acct2.fr3", w.receiptReportData(w.acctQuery->text("acct_no")));
-    QVERIFY(preview);
-    preview->resize(900, 700);
-    QTest::qWait(50);
-    QVERIFY(preview->grab().save(folder + "/acct2_preview.png"));
-    QVERIFY(preview->pageImage().save(folder + "/acct2_page.png"));
 }
 
 QTEST_MAIN(TestFeesWindows)

@@ -340,7 +340,6 @@ private slots:
     void designerSavesOnlyValidTemplates();
     void showReportOpensListedTemplatesOnly();
     void printsTheChosenPages();
-    void screenshots();
 };
 
 void TestReport::initTestCase()
@@ -950,50 +949,6 @@ void TestReport::printsTheChosenPages()
     const QString out = QString::fromUtf8(info.readAllStandardOutput());
     QVERIFY2(out.contains(QRegularExpression("Pages:\\s+2\\n")), qPrintable(out));
     QVERIFY2(out.contains("(A4)"), qPrintable(out));
-}
-
-void TestReport::screenshots()
-{
-    // Pictures of the previews for the people who lay out forms; only when asked for.
-    const QString out = qEnvironmentVariable("ORLENTA_SCREENSHOT_DIR");
-    if (out.isEmpty())
-        QSKIP("set ORLENTA_SCREENSHOT_DIR to write preview screenshots");
-    ProgramFolder folder;
-    struct Shot {
-        QString file;
-        ReportData data;
-        QString png;
-    };
-    // A sheet of labels as an office prints it: the members several times over.
-    auto sheet = std::make_shared<RowListSource>(labelColumns());
-    const auto members = memberLabels();
-    for (int i = 0; i < 11; ++i)
-        sheet->appendRow(members->rowMap(i % 3));
-    const QList<Shot> shots = {{"acct2.fr3", receiptData(), "preview-acct2.png"},
-                               {"premon1.fr3", prepaymentData(), "preview-premon1.png"},
-                               {"nservice1.fr3", serviceDocument("nservice1"), "preview-nservice1.png"},
-                               {"zr地址標籤.fr3", memberLabelData(sheet), "preview-zr-address.png"},
-                               {"zr姓名標籤.fr3", memberLabelData(sheet), "preview-zr-name.png"},
-                               {"xr價格標籤.fr3", productData(true), "preview-xr-price.png"},
-                               {"slist1.fr3", serviceLines(60), "preview-slist1.png"},
-                               {"rlist3.fr3", expiringAgreements(), "preview-rlist3.png"},
-                               {"clist2.fr3", participants(), "preview-clist2.png"}};
-    for (const Shot &s : shots) {
-        TReportPreview preview;
-        preview.resize(1100, 900);
-        preview.setDocument(layoutReport(templateFrom(s.file), s.data, fixedOptions(folder.path())));
-        preview.setZoom(s.file.startsWith("slist") || s.file.startsWith("clist2") || s.file.startsWith("zr") ? 0.0
-                                                                                                             : -1.0);
-        preview.show();
-        QTest::qWait(50);
-        QVERIFY(preview.grab().save(out + "/" + s.png));
-    }
-    TReportDesigner designer(ReportFolder(folder.path()).pathOf("acct2.fr3"), receiptData());
-    QString error;
-    QVERIFY(designer.load(&error));
-    designer.show();
-    QTest::qWait(50);
-    QVERIFY(designer.grab().save(out + "/designer-acct2.png"));
 }
 
 QTEST_MAIN(TestReport)

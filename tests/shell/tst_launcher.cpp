@@ -2,20 +2,28 @@
 #include "core/referencedata.h"
 #include "core/session.h"
 #include "core/sqldialect.h"
+#include "framework/desktop.h"
 #include "framework/dialogs.h"
 #include "framework/moduleregistry.h"
+#include "shell/frmsetup.h"
 #include "shell/launcher.h"
 #include "shell/mainform.h"
 #include "shell/mainmenu.h"
+#include "shell/tlogin.h"
 #include "support/testdb.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFile>
+#include <QLineEdit>
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QPushButton>
+#include <QSettings>
+#include <QTimer>
 #include <QtTest>
 #include <memory>
 
@@ -52,7 +60,11 @@ private slots:
     void backgroundPicture();
     void closeSequence_data();
     void closeSequence();
-    void tempCleanupStaysInProgramFolder();
+    void tempCleanupStaysInProgramTemp_data();
+    void tempCleanupStaysInProgramTemp();
+    void dataLinkRefusals();
+    void dataLinkSwitchAsksForNewLogin();
+    void manualOpensThroughTheDesktop();
     void dataBackupEndsAtOnce();
 
 private:
@@ -262,8 +274,15 @@ void TestLauncher::menuTable()
     QVERIFY(!form->action(QStringLiteral("N2"))->isEnabled()); // not built: disabled, still shown
     QVERIFY(form->action(QStringLiteral("N2"))->isVisible());
     QVERIFY(!form->action(QStringLiteral("N45"))->isEnabled());
-    for (const char *hidden : {"N4", "N21", "N22", "N10", "N1", "N8", "N31", "N39", "N9", "N41"})
+    for (const char *hidden : {"N4", "N10", "N1", "N39", "N41"})
         QVERIFY2(!form->action(QLatin1String(hidden))->isVisible(), hidden);
+    // Modules this system builds are reachable from the menu, disabled until they are registered.
+    for (const char *shown : {"N21", "N22", "N8", "N31", "N28", "N9", "N11", "N32", "N20"}) {
+        QVERIFY2(form->action(QLatin1String(shown))->isVisible(), shown);
+        const MenuItemDef *item = findMenuItem(QLatin1String(shown));
+        if (item->kind == MenuKind::Module)
+            QVERIFY2(!form->action(QLatin1String(shown))->isEnabled(), shown);
+    }
     QVERIFY(!form->action(QStringLiteral("N64"))->isVisible()); // no accounting settings file
     QCOMPARE(form->action(QStringLiteral("N52"))->text(), QStringLiteral("會費&收款"));
     QVERIFY(form->action(QStringLiteral("N37"))->isEnabled());
@@ -376,20 +395,142 @@ void TestLauncher::closeSequence()
     QCOMPARE(TDataModule1::CUSConnection1().isOpen(), !backup);
 }
 
-void TestLauncher::tempCleanupStaysInProgramFolder()
+void TestLauncher::tempCleanupStaysInProgramTemp_data()
 {
+    QTest::addColumn<QString>("temp"); // field 9; '@' is a folder outside the program folder
+    QTest::newRow("the database folder") << ".\\database\\";
+    QTest::newRow("the program folder") << ".\\";
+    QTest::newRow("elsewhere") << "@";
+}
+
+// Leaving empties the program's own temp folder, whatever link.txt names as the temporary folder.
+void TestLauncher::tempCleanupStaysInProgramTemp()
+{
+    QFETCH(QString, temp);
     ORL_FRESH_DB(fresh);
     QTemporaryDir elsewhere;
-    QFile outside(elsewhere.filePath(QStringLiteral("keep.txt")));
-    QVERIFY(outside.open(QIODevice::WriteOnly));
-    outside.close();
+    const QDir program(fresh->folder());
+    for (const char *folder : {"temp", "database"})
+        QVERIFY(program.mkpath(QLatin1String(folder)));
+    const QStringList files{"database/keep.db", "temp/export.csv", "link.txt"};
+    for (const QString &name : files + QStringList{QDir(elsewhere.path()).filePath("keep.txt")}) {
+        QFile f(program.filePath(name));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
     auto form = makeForm(fresh->folder());
     m_dm->settings().kind = QStringLiteral("3");
-    m_dm->settings().tempPath = elsewhere.path();
+    m_dm->settings().tempPath = QString(temp).replace(QLatin1Char('@'), elsewhere.path());
     ScriptedDialogs script;
     script.answerYes();
     QVERIFY(form->close());
-    QVERIFY(outside.exists());
+    QVERIFY(!QFile::exists(program.filePath("temp/export.csv")));
+    for (const char *kept : {"database/keep.db", "link.txt"})
+        QVERIFY2(QFile::exists(program.filePath(QLatin1String(kept))), kept);
+    QVERIFY(QFile::exists(QDir(elsewhere.path()).filePath("keep.txt")));
+    if (!orl::test::usingPostgres())
+        QVERIFY(QFile::exists(program.filePath("database/basedb.db")));
+}
+
+void TestLauncher::dataLinkRefusals()
+{
+    ORL_FRESH_DB(fresh);
+    registerAll();
+    auto form = makeForm(fresh->folder());
+    ScriptedDialogs script;
+    // Open windows would stay on the old database.
+    QVERIFY(form->launcher()->openModule(*findMenuItem(QStringLiteral("N17"))));
+    QVERIFY(form->SearchMenuItemByName(QStringLiteral("N37")));
+    QCOMPARE(script.lastText(), QStringLiteral("請先關閉所有視窗"));
+    QVERIFY(!form->findChild<TfrmSetup *>());
+    form->mdiArea()->closeAllSubWindows();
+
+    // Only whoever may change the company settings changes the database.
+    for (const char *flag : {"u_save", "u_view"}) {
+        exec(fresh->db(), QStringLiteral("update acctright set %1 = 'N' where user_no = 'admin' and u_prog = 'A01'")
+                              .arg(QLatin1String(flag)));
+        script.clear();
+        QVERIFY(form->SearchMenuItemByName(QStringLiteral("N37")));
+        QCOMPARE(script.texts(), QStringList{"\n\r沒有權限!"});
+        QVERIFY(!form->findChild<TfrmSetup *>());
+    }
+    exec(fresh->db(), QStringLiteral("update acctright set u_view = 'Y', u_save = 'Y' where u_prog = 'A01'"));
+    QVERIFY(form->SearchMenuItemByName(QStringLiteral("N37")));
+    auto *setup = form->findChild<TfrmSetup *>();
+    QVERIFY(setup && setup->isVisible() && setup->isModal());
+}
+
+// After a switch the session belongs to the old database: the login comes again, on the new one.
+void TestLauncher::dataLinkSwitchAsksForNewLogin()
+{
+    ORL_FRESH_DB(fresh);
+    QTemporaryDir settingsHome;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsHome.path());
+    const QDir program(fresh->folder());
+    QFile link(program.filePath(QStringLiteral("link.txt")));
+    QVERIFY(link.open(QIODevice::WriteOnly));
+    link.write(fresh->linkLine().toUtf8());
+    link.close();
+    QVERIFY(program.mkpath(QStringLiteral("分部")));
+    auto form = makeForm(fresh->folder());
+    session().userName = QStringLiteral("舊的人");
+    ScriptedDialogs script;
+    QVERIFY(form->SearchMenuItemByName(QStringLiteral("N37")));
+    auto *setup = form->findChild<TfrmSetup *>();
+    QVERIFY(setup);
+    setup->ComboBox1->setCurrentIndex(setup->ComboBox1->findText(QStringLiteral("SQLite")));
+    setup->Edit6->setText(QStringLiteral(".\\分部\\"));
+    script.answerYes();                    // make the new database
+    script.answerInput(QString("新密碼")); // admin of the new database sets a password
+    script.answerInput(QString("新密碼"));
+    QTimer driver; // the operator at the login that comes up
+    bool loginShown = false;
+    connect(&driver, &QTimer::timeout, this, [&] {
+        auto *login = qobject_cast<TTlogin *>(QApplication::activeModalWidget());
+        if (!login)
+            return;
+        driver.stop();
+        loginShown = true;
+        login->ComboBox1->setEditText(initialCompanyName());
+        login->ComboBox2->setEditText(QStringLiteral("admin"));
+        login->Edit1->clear();
+        login->SpeedButton1Click();
+    });
+    driver.start(20);
+    setup->btbtnCheckClick();
+    QTRY_VERIFY(loginShown);
+    QTRY_COMPARE(session().userName, QStringLiteral("admin"));
+    QVERIFY2(script.allAnswersUsed(), qPrintable(script.texts().join(" | ")));
+    QCOMPARE(session().company, initialCompanyName());
+    QCOMPARE(TDataModule1::CUSConnection1().databaseName(), program.filePath(QStringLiteral("分部/basedb.db")));
+    QCOMPARE(TDataModule1::ADOConnection1().databaseName(), program.filePath(QStringLiteral("分部/zipcode.db")));
+    QVERIFY(form->windowTitle().contains(QStringLiteral("admin")));
+    QVERIFY(form->isVisible());
+}
+
+void TestLauncher::manualOpensThroughTheDesktop()
+{
+    ORL_FRESH_DB(fresh);
+    auto form = makeForm(fresh->folder());
+    QStringList opened;
+    setFileOpener([&opened](const QString &path) {
+        opened << path;
+        return true;
+    });
+    ScriptedDialogs script;
+    QVERIFY(form->action(QStringLiteral("N5"))->isEnabled());
+    QVERIFY(form->SearchMenuItemByName(QStringLiteral("N5")));
+    QVERIFY(opened.isEmpty()); // no manual in this folder: the operator is told
+    QVERIFY(script.lastText().contains(QStringLiteral("teach")));
+    const QDir folder(fresh->folder());
+    QVERIFY(folder.mkpath(QStringLiteral("teach")));
+    QFile manual(folder.filePath(QStringLiteral("teach/readme.html")));
+    QVERIFY(manual.open(QIODevice::WriteOnly));
+    manual.close();
+    script.clear();
+    QVERIFY(form->SearchMenuItemByName(QStringLiteral("N5")));
+    QCOMPARE(opened, QStringList{folder.filePath(QStringLiteral("teach/readme.html"))});
+    QVERIFY(script.shown().empty());
+    setFileOpener({});
 }
 
 void TestLauncher::dataBackupEndsAtOnce()

@@ -189,34 +189,43 @@ void TestLogin::checks()
 
 void TestLogin::serviceLogin_data()
 {
+    QTest::addColumn<QString>("user");    // the service user the settings name
     QTest::addColumn<QString>("setting"); // what the settings hold as the service password
+    QTest::addColumn<QString>("login");   // the user typed into the login
     QTest::addColumn<QString>("password");
     QTest::addColumn<Outcome>("outcome");
     const QString hash = hashPassword(QStringLiteral("svc!"));
-    QTest::newRow("hash set, right password") << hash << "svc!" << Outcome::ServiceLogin;
-    QTest::newRow("hash set, wrong password") << hash << "svc" << Outcome::WrongPassword;
-    QTest::newRow("hash set, today's date") << hash << Session::today() << Outcome::WrongPassword;
-    QTest::newRow("plain text setting is ignored") << "svc!"
-                                                   << "svc!" << Outcome::WrongPassword;
-    QTest::newRow("no setting, today's date") << "" << Session::today() << Outcome::ServiceLogin;
-    QTest::newRow("no setting, another date") << "" << "2001/01/01" << Outcome::WrongPassword;
+    const QString tech = QStringLiteral("tech");
+    const QString none;
+    const QString today = Session::today();
+    QTest::newRow("hash set, right password") << tech << hash << tech << "svc!" << Outcome::ServiceLogin;
+    QTest::newRow("hash set, wrong password") << tech << hash << tech << "svc" << Outcome::WrongPassword;
+    QTest::newRow("hash set, today's date") << tech << hash << tech << today << Outcome::WrongPassword;
+    QTest::newRow("plain text setting is ignored") << tech << "svc!" << tech << "svc!" << Outcome::WrongPassword;
+    // Off by default: no settings, no service login, whatever the date.
+    QTest::newRow("no settings, today's date") << none << none << tech << today << Outcome::WrongPassword;
+    QTest::newRow("no settings, the old service user")
+        << none << none << "orlservice" << today << Outcome::WrongPassword;
+    QTest::newRow("user named, no hash") << tech << none << tech << today << Outcome::WrongPassword;
 }
 
 void TestLogin::serviceLogin()
 {
+    QFETCH(QString, user);
     QFETCH(QString, setting);
+    QFETCH(QString, login);
     QFETCH(QString, password);
     QFETCH(Outcome, outcome);
     ORL_FRESH_DB(fresh);
     QSettings registry(QDir(fresh->folder()).filePath(QStringLiteral("registry.ini")), QSettings::IniFormat);
-    registry.setValue(QLatin1String(LoginLogic::kServiceUserKey), QStringLiteral("tech"));
+    if (!user.isEmpty())
+        registry.setValue(QLatin1String(LoginLogic::kServiceUserKey), user);
     if (!setting.isEmpty())
         registry.setValue(QLatin1String(LoginLogic::kServicePasswordKey), setting);
     LoginLogic logic(fresh->db(), registry);
     ScriptedDialogs script;
 
-    const LoginLogic::Result result =
-        logic.logIn({QStringLiteral("總公司"), QStringLiteral("總倉"), QStringLiteral("tech"), password});
+    const LoginLogic::Result result = logic.logIn({QStringLiteral("總公司"), QStringLiteral("總倉"), login, password});
     QCOMPARE(result.outcome, outcome);
     // The counter moves whatever the outcome.
     QCOMPARE(compNo(fresh->db(), QStringLiteral("總公司")), QStringLiteral("2"));

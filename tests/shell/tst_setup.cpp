@@ -12,6 +12,38 @@
 
 using namespace orl;
 
+namespace {
+
+void writeFile(const QString &path, const QString &text)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(text.toUtf8());
+}
+
+// link.txt naming the fresh database, written into its folder; returns the file's path.
+QString writtenLink(const orl::test::FreshDatabase &fresh)
+{
+    const QString link = QDir(fresh.folder()).filePath(QStringLiteral("link.txt"));
+    writeFile(link, fresh.linkLine());
+    return link;
+}
+
+// The settings dialog over a fresh database that link.txt names, its messages answered by a script.
+struct SetupDialog {
+    explicit SetupDialog(const orl::test::FreshDatabase &fresh)
+        : link(writtenLink(fresh))
+        , dm(fresh.folder())
+    {
+    }
+    QString link;
+    TDataModule1 dm;
+    ScriptedDialogs script;
+    TfrmSetup dlg{&dm};
+};
+
+} // namespace
+
 class TestSetup : public QObject
 {
     Q_OBJECT
@@ -22,6 +54,11 @@ private slots:
     void okRewritesAllNineFields();
     void failedConnectionKeepsFile();
     void startupOpensAndCreatesDatabase();
+    void startupNeverMakesAnotherDatabase_data();
+    void startupNeverMakesAnotherDatabase();
+    void startupRefusesTempFolder();
+    void missingDatabaseMadeOnlyWhenConfirmed();
+    void dialogRefusesTempFolder();
     void startupWithoutLinkFileUsesDefaults();
 
 private:
@@ -29,12 +66,6 @@ private:
     {
         QFile f(path);
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
-    }
-    static void writeFile(const QString &path, const QString &text)
-    {
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(text.toUtf8());
     }
 };
 
@@ -51,11 +82,8 @@ void TestSetup::requiredBoxes()
 {
     QFETCH(int, emptyBox);
     ORL_FRESH_DB(fresh);
-    const QString link = QDir(fresh->folder()).filePath(QStringLiteral("link.txt"));
-    writeFile(link, fresh->linkLine());
-    TDataModule1 dm(fresh->folder());
-    ScriptedDialogs script;
-    TfrmSetup dlg(&dm);
+    SetupDialog f(*fresh);
+    auto &[link, dm, script, dlg] = f;
     QLineEdit *boxes[] = {nullptr, dlg.Edit1, dlg.Edit2, dlg.Edit3};
     boxes[emptyBox]->clear();
     dlg.btbtnCheckClick();
@@ -100,11 +128,8 @@ void TestSetup::okRewritesAllNineFields()
 void TestSetup::failedConnectionKeepsFile()
 {
     ORL_FRESH_DB(fresh);
-    const QString link = QDir(fresh->folder()).filePath(QStringLiteral("link.txt"));
-    writeFile(link, fresh->linkLine());
-    TDataModule1 dm(fresh->folder());
-    ScriptedDialogs script;
-    TfrmSetup dlg(&dm);
+    SetupDialog f(*fresh);
+    auto &[link, dm, script, dlg] = f;
     // A database folder below a plain file can't be created.
     dlg.ComboBox1->setCurrentIndex(dlg.ComboBox1->findText(QStringLiteral("SQLite")));
     dlg.Edit6->setText(link + QStringLiteral("/sub/"));
@@ -130,6 +155,95 @@ void TestSetup::startupOpensAndCreatesDatabase()
     QVERIFY(scalar(TDataModule1::ADOConnection1(), QStringLiteral("select count(*) from ZIPCODE")).isValid());
     QCOMPARE(scalar(TDataModule1::CUSConnection1(), QStringLiteral("select comp_name from company")).toString(),
              QStringLiteral("總公司"));
+}
+
+void TestSetup::startupNeverMakesAnotherDatabase_data()
+{
+    QTest::addColumn<QString>("folder"); // field 7
+    QTest::addColumn<QStringList>("present");
+    QTest::newRow("own folder there, database gone") << ".\\database\\" << QStringList{"database"};
+    QTest::newRow("typo") << ".\\databse\\" << QStringList{};
+    QTest::newRow("another folder") << ".\\data2\\" << QStringList{"data2"};
+}
+
+// Only the very first start makes a database; otherwise a missing one is reported and the
+// settings dialog follows, and nothing appears on disk.
+void TestSetup::startupNeverMakesAnotherDatabase()
+{
+    QFETCH(QString, folder);
+    QFETCH(QStringList, present);
+    QTemporaryDir dir;
+    for (const QString &f : present)
+        QVERIFY(QDir(dir.path()).mkpath(f));
+    writeFile(dir.filePath("link.txt"), "2,localhost,basedb,sa,,.\\image\\," + folder + ",,\\temp\\,");
+    TDataModule1 dm(dir.path());
+    QVERIFY(!dm.FormCreate());
+    QVERIFY2(dm.openError().contains("basedb.db"), qPrintable(dm.openError()));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), present);
+    for (const QString &f : present)
+        QVERIFY(QDir(dir.filePath(f)).isEmpty());
+}
+
+void TestSetup::startupRefusesTempFolder()
+{
+    QTemporaryDir dir;
+    writeFile(dir.filePath("link.txt"), "2,localhost,basedb,sa,,.\\image\\,.\\database\\,,.\\database\\,");
+    TDataModule1 dm(dir.path());
+    QVERIFY2(dm.FormCreate(), qPrintable(dm.openError()));
+    QVERIFY(dm.tempWarning().contains(".\\database\\"));
+    QCOMPARE(dm.tempFolder(), dir.filePath("temp") + "/");
+}
+
+// "確定" on an embedded database that isn't there: a folder that isn't either is a typo; in an
+// existing folder the operator is asked, and only a yes makes the database. The postal codes
+// follow the new folder.
+void TestSetup::missingDatabaseMadeOnlyWhenConfirmed()
+{
+    ORL_FRESH_DB(fresh);
+    SetupDialog f(*fresh);
+    auto &[link, dm, script, dlg] = f;
+    dlg.ComboBox1->setCurrentIndex(dlg.ComboBox1->findText(QStringLiteral("SQLite")));
+    dlg.Edit6->setText(QStringLiteral(".\\新資料\\"));
+    dlg.btbtnCheckClick();
+    QCOMPARE(script.texts(), QStringList{"資料庫連結錯誤請重新輸入"});
+
+    QVERIFY(QDir(fresh->folder()).mkpath(QStringLiteral("新資料")));
+    const QString file = QDir(fresh->folder()).filePath(QStringLiteral("新資料/basedb.db"));
+    script.clear();
+    script.answerNo();
+    dlg.btbtnCheckClick();
+    QCOMPARE(script.shown().size(), size_t(1));
+    QCOMPARE(script.shown()[0].kind, ScriptedDialogs::Kind::Question);
+    QVERIFY(script.lastText().startsWith(QStringLiteral("資料庫不存在, 是否建立新資料庫?")));
+    QVERIFY(!QFile::exists(file));
+    QCOMPARE(readFile(link), fresh->linkLine());
+    QCOMPARE(dlg.result(), 0);
+
+    script.clear();
+    script.answerYes();
+    dlg.btbtnCheckClick();
+    QCOMPARE(dlg.result(), int(QDialog::Accepted));
+    QVERIFY(QFile::exists(file));
+    QVERIFY(readFile(link).startsWith(QStringLiteral("2,")));
+    QVERIFY(readFile(link).contains(QStringLiteral(".\\新資料\\")));
+    QCOMPARE(TDataModule1::CUSConnection1().databaseName(), file);
+    QCOMPARE(TDataModule1::ADOConnection1().databaseName(),
+             QDir(fresh->folder()).filePath(QStringLiteral("新資料/zipcode.db")));
+    QCOMPARE(scalar(TDataModule1::CUSConnection1(), QStringLiteral("select comp_name from company")).toString(),
+             QStringLiteral("總公司"));
+}
+
+void TestSetup::dialogRefusesTempFolder()
+{
+    ORL_FRESH_DB(fresh);
+    SetupDialog f(*fresh);
+    auto &[link, dm, script, dlg] = f;
+    QCOMPARE(dlg.Edit7->text(), QStringLiteral("\\temp\\"));
+    dlg.Edit7->setText(QStringLiteral(".\\database\\"));
+    dlg.btbtnCheckClick();
+    QVERIFY(script.lastText().contains(QStringLiteral("不可作為暫存資料夾")));
+    QCOMPARE(dlg.result(), 0);
+    QCOMPARE(readFile(link), fresh->linkLine());
 }
 
 void TestSetup::startupWithoutLinkFileUsesDefaults()

@@ -2,7 +2,7 @@
 #include "core/session.h"
 #include "core/sqldialect.h"
 #include "framework/dialogs.h"
-#include "shell/companylogic.h"
+#include "shell/shellrules.h"
 #include "shell/tsysset.h"
 #include "support/testdb.h"
 #include "support/windowcontext.h"
@@ -25,8 +25,6 @@ private slots:
 
     void opensEveryCompany();
     void companySaveAddsWhatIsMissing();
-    void basicsOnlyWhenMissing_data();
-    void basicsOnlyWhenMissing();
     void nameChecks();
     void companyLimit_data();
     void companyLimit();
@@ -37,7 +35,6 @@ private slots:
     void commonDataPage();
     void dateFormatButtonSaysWhatItDoes();
     void rightsDriveButtons();
-    void screenshot();
 
 private:
     static QSqlDatabase db() { return QSqlDatabase::database("CUSConnection1"); }
@@ -136,45 +133,6 @@ void TestSysset::companySaveAddsWhatIsMissing()
     QCOMPARE(stored("select count(*) from acctright where comp = ?", comp), QStringList{"1"});
     QCOMPARE(stored("select count(*) from store where comp = ?", comp), QStringList{"1"});
     QCOMPARE(stored("select comp_tel from company where comp_name = ?", comp), QStringList{"04-1234"});
-}
-
-void TestSysset::basicsOnlyWhenMissing_data()
-{
-    QTest::addColumn<QStringList>("setup");
-    QTest::addColumn<QStringList>("accounts");
-    QTest::addColumn<QStringList>("rights");
-    QTest::addColumn<QStringList>("stores");
-    const QString ins = "insert into ";
-    QTest::newRow("nothing") << QStringList{} << QStringList{"admin"} << QStringList{"admin|A02"}
-                             << QStringList{"總倉"};
-    QTest::newRow("admin deleted, rights kept")
-        << QStringList{"insert into acctright (comp, user_no, u_prog) values ('分校', 'admin', 'G01')",
-                       "insert into store (comp, store_no) values ('分校', '倉庫')"}
-        << QStringList{"admin"} << QStringList{"admin|G01"} << QStringList{"倉庫"};
-    QTest::newRow("other operator only")
-        << QStringList{"insert into account (comp, user_no, user_name) values ('分校', 'amy', 'Amy')"}
-        << QStringList{"amy"} << QStringList{"admin|A02"} << QStringList{"總倉"};
-    QTest::newRow("everything there")
-        << QStringList{"insert into account (comp, user_no, user_name, user_pas) values ('分校', 'admin', 'x', 'h')",
-                       "insert into acctright (comp, user_no, u_prog) values ('分校', 'admin', 'B01')",
-                       "insert into store (comp, store_no) values ('分校', '總倉')"}
-        << QStringList{"admin"} << QStringList{"admin|B01"} << QStringList{"總倉"};
-}
-
-void TestSysset::basicsOnlyWhenMissing()
-{
-    QFETCH(QStringList, setup);
-    ORL_FRESH_DB(fresh);
-    addCompany("分校");
-    for (const QString &sql : setup)
-        exec(db(), sql);
-    ensureCompanyBasics(db(), "分校");
-    ensureCompanyBasics(db(), "分校");
-    QTEST(stored("select user_no from account where comp = '分校' order by user_no"), "accounts");
-    QTEST(stored("select user_no, u_prog from acctright where comp = '分校' order by u_prog"), "rights");
-    QTEST(stored("select store_no from store where comp = '分校'"), "stores");
-    // The other company is not touched.
-    QCOMPARE(stored("select count(*) from store where comp = ?", {initialCompanyName()}), QStringList{"1"});
 }
 
 void TestSysset::nameChecks()
@@ -438,28 +396,20 @@ void TestSysset::rightsDriveButtons()
     type(w.DBEdit2, "改");
     QVERIFY(!w.toolbar->sbpost->isEnabled());
     QVERIFY(w.toolbar->sbcancel->isEnabled());
-}
 
-void TestSysset::screenshot()
-{
-    const QString folder = qEnvironmentVariable("ORLENTA_SCREENSHOTS");
-    if (folder.isEmpty())
-        return;
-    ORL_FRESH_DB(fresh);
-    addCompany("台中分校");
-    ensureCompanyBasics(db(), "台中分校");
-    exec(db(), "insert into store (comp, store_no) values (?, '台北教室')", {initialCompanyName()});
-    Tsysset w(nullptr, windowContext());
-    w.resize(1000, 600);
-    w.show();
-    w.compTable->locate("comp_name", initialCompanyName());
-    QTest::qWait(50);
-    QVERIFY(w.grab().save(folder + "/sysset.png"));
-    w.PageControl1->setCurrentIndex(1);
+    // The category lists are saved only with the save right either.
+    ScriptedDialogs dlg;
     w.ComboBox1->setCurrentIndex(0);
-    w.Button4Click();
-    QTest::qWait(50);
-    QVERIFY(w.grab().save(folder + "/sysset_common.png"));
+    const int listed = w.catQuery->recordCount();
+    for (QPushButton *b : {w.Button4, w.Button5, w.Button8})
+        QVERIFY2(!b->isEnabled(), qPrintable(b->text()));
+    for (const auto &click : {&Tsysset::Button4Click, &Tsysset::Button5Click, &Tsysset::Button8Click}) {
+        dlg.clear();
+        (w.*click)();
+        QCOMPARE(dlg.texts(), QStringList{"\n\r沒有權限!"});
+    }
+    QCOMPARE(w.catQuery->recordCount(), listed);
+    QVERIFY(!w.catQuery->hasPendingUpdates());
 }
 
 QTEST_MAIN(TestSysset)

@@ -8,12 +8,12 @@
 #include "framework/desktop.h"
 #include "framework/dialogs.h"
 #include "framework/moduleregistry.h"
-#include "shell/companylogic.h"
 #include "shell/launcher.h"
 #include "shell/loginlogic.h"
 #include "shell/mainform.h"
 #include "shell/mainmenu.h"
 #include "shell/shellmodules.h"
+#include "shell/shellrules.h"
 #include "shell/taccount.h"
 #include "shell/tsysset.h"
 #include "support/testdb.h"
@@ -108,10 +108,11 @@ private slots:
     void toggleFlags();
     void pendingRightsHoldTheOperator();
     void deleteRightAndBatch();
+    void viewOnlyCannotChangeRights();
+    void adminKeepsRightsAdministration();
     void deleteOperator();
     void adminOfNewCompanySetsPasswordAtFirstLogin();
     void secondCompanyOperatorSeesWhatRightsAllow();
-    void screenshot();
 
 private:
     static void addOperator(const QString &comp, const QString &user, const QString &name)
@@ -414,7 +415,6 @@ void TestTaccount::pendingRightsHoldTheOperator()
     addOperator(initialCompanyName(), "bob", "Bob");
     addRight(initialCompanyName(), "amy", "A01", "YYYYYY");
     addRight(initialCompanyName(), "amy", "G01", "YYYYYY");
-    windowRights().save = false;
     TTaccount w(nullptr, windowContext());
     ScriptedDialogs dlg;
     w.accountQuery->locate("user_no", "amy");
@@ -426,7 +426,6 @@ void TestTaccount::pendingRightsHoldTheOperator()
     QVERIFY(!w.TfrmColorDBGrid1->isEnabled());
     QVERIFY(!w.toolbar->sbnext->isEnabled() && !w.toolbar->sbinsert->isEnabled());
     QVERIFY(w.toolbar->sbcancel->isEnabled());
-    QVERIFY(!w.toolbar->sbpost->isEnabled()); // no save right
     // Leaving asks.
     dlg.answerNo();
     w.toolbarsbexitClick();
@@ -475,6 +474,77 @@ void TestTaccount::deleteRightAndBatch()
     TTaccount empty(nullptr, windowContext());
     empty.Button7Click();
     QVERIFY(!empty.toolbar->sbcancel->isEnabled());
+}
+
+// Someone who may only look at the rights window can't give himself rights: nothing changes,
+// nothing is written, and he is told.
+void TestTaccount::viewOnlyCannotChangeRights()
+{
+    ORL_FRESH_DB(fresh);
+    addOperator(initialCompanyName(), "amy", "Amy");
+    addRight(initialCompanyName(), "amy", "A02", "YYNYYY");
+    addRight(initialCompanyName(), "amy", "G01", "NNNNNN");
+    session().userNo = session().loginUserNo = "amy";
+    windowRights().save = false;
+    TTaccount w(nullptr, windowContext());
+    ScriptedDialogs dlg;
+    QVERIFY(w.accountQuery->locate("user_no", "amy"));
+    for (QPushButton *b : {w.Button6, w.Button7, w.Button10, w.Button11})
+        QVERIFY2(!b->isEnabled(), qPrintable(b->text()));
+    const QAbstractItemModel *m = w.TfrmColorDBGrid2->model();
+    const std::function<void()> attempts[] = {
+        [&] { w.TfrmColorDBGrid2DblClick(m->index(1, 1)); },
+        [&] { w.Button7Click(); },
+        [&] { w.Button6Click(); },
+        [&] { w.Button10Click(); },
+        [&] { w.Button11Click(); },
+    };
+    for (const auto &attempt : attempts) {
+        dlg.clear();
+        attempt();
+        QCOMPARE(dlg.texts(), QStringList{"\n\r沒有權限!"});
+        QVERIFY(!w.rightQuery->hasPendingUpdates());
+    }
+    QVERIFY(w.Panel2->isHidden());
+    w.toolbarsbpostClick();
+    QCOMPARE(stored("select u_prog, u_view, u_add, u_save from acctright where user_no = 'amy' order by u_prog"),
+             (QStringList{"A02|Y|Y|N", "G01|N|N|N"}));
+}
+
+// admin's use and save of "使用者權限" stay, whatever is clicked; the rest of his rights may change.
+void TestTaccount::adminKeepsRightsAdministration()
+{
+    ORL_FRESH_DB(fresh); // admin has every right
+    TTaccount w(nullptr, windowContext());
+    ScriptedDialogs dlg;
+    QVERIFY(w.accountQuery->locate("user_no", "admin"));
+    QVERIFY(w.rightQuery->locate("u_prog", "A02"));
+    const QString refused = "admin 的「使用者權限」必須保留「使用」與「存檔」, 否則沒有人能再設定權限!";
+    const QAbstractItemModel *m = w.TfrmColorDBGrid2->model();
+    const int row = w.rightQuery->recNo();
+    w.TfrmColorDBGrid2DblClick(m->index(row, 1)); // 使用
+    QCOMPARE(dlg.lastText(), refused);
+    w.TfrmColorDBGrid2DblClick(m->index(row, 3)); // 存檔
+    QCOMPARE(dlg.lastText(), refused);
+    dlg.clear();
+    w.TfrmColorDBGrid2DblClick(m->index(row, 2)); // 新增 may go
+    QVERIFY(dlg.shown().empty());
+    const int programs = w.rightQuery->recordCount();
+    w.Button7Click();
+    QCOMPARE(dlg.lastText(), QString("admin 的「使用者權限」不可刪除, 否則沒有人能再設定權限!"));
+    QCOMPARE(w.rightQuery->recordCount(), programs);
+
+    // A batch of "N" reaches every other flag, and is refused once for the protected ones.
+    dlg.clear();
+    w.Button10Click();
+    for (QComboBox *box : w.ComboBox)
+        box->setCurrentText("N");
+    w.Button11Click();
+    QCOMPARE(dlg.texts(), QStringList{refused});
+    w.toolbarsbpostClick();
+    QCOMPARE(stored("select u_prog, u_view, u_add, u_save, u_delete, u_ptint, u_lock from acctright"
+                    " where user_no = 'admin' and u_prog in ('A02', 'G01') order by u_prog"),
+             (QStringList{"A02|Y|N|Y|N|N|N", "G01|N|N|N|N|N|N"}));
 }
 
 void TestTaccount::deleteOperator()
@@ -635,25 +705,6 @@ void TestTaccount::secondCompanyOperatorSeesWhatRightsAllow()
     QCOMPARE(items->rights().del, false);
     QCOMPARE(items->rights().print, true);
     area->closeAllSubWindows();
-}
-
-void TestTaccount::screenshot()
-{
-    const QString folder = qEnvironmentVariable("ORLENTA_SCREENSHOTS");
-    if (folder.isEmpty())
-        return;
-    ORL_FRESH_DB(fresh);
-    addOperator(initialCompanyName(), "amy", "王美美");
-    addOperator(initialCompanyName(), "bob", "陳大文");
-    orl::reloadRights(db(), initialCompanyName(), "amy");
-    exec(db(), "update acctright set u_add = 'N', u_delete = 'N' where user_no = 'amy' and u_prog like 'R%'");
-    TTaccount w(nullptr, windowContext());
-    w.resize(1000, 600);
-    w.show();
-    w.accountQuery->locate("user_no", "amy");
-    w.Button10Click();
-    QTest::qWait(50);
-    QVERIFY(w.grab().save(folder + "/taccount.png"));
 }
 
 QTEST_MAIN(TestTaccount)

@@ -145,7 +145,23 @@ FreshDatabase::FreshDatabase()
 
 FreshDatabase::~FreshDatabase()
 {
+    for (const QString &name : std::as_const(m_others)) {
+        QSqlDatabase::database(name, false).close();
+        QSqlDatabase::removeDatabase(name);
+    }
     closeMain();
+}
+
+QSqlDatabase FreshDatabase::otherConnection(const QString &name)
+{
+    m_others << name;
+    if (usingPostgres())
+        return openPg(name, m_pgDatabase);
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    db.setDatabaseName(this->db().databaseName());
+    if (!db.open())
+        fail(db.lastError().text());
+    return db;
 }
 
 QSqlDatabase FreshDatabase::db() const

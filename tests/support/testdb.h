@@ -2,6 +2,7 @@
 
 #include <QSqlDatabase>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <memory>
 
@@ -26,12 +27,16 @@ public:
     QSqlDatabase db() const;
     // The link.txt line that opens this database (password included).
     QString linkLine() const;
+    // A second connection of its own to the same database, as another workstation has; closed
+    // with the fresh database.
+    QSqlDatabase otherConnection(const QString &name);
     // A folder for files of this test (link.txt, exports), removed afterwards.
     QString folder() const { return m_dir.path(); }
 
 private:
     QTemporaryDir m_dir;
     QString m_pgDatabase;
+    QStringList m_others;
 };
 
 // Runs fn in a test function and turns a backend failure into a test failure.
