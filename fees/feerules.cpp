@@ -6,6 +6,7 @@
 #include "core/transaction.h"
 
 #include <QDate>
+#include <algorithm>
 #include <cmath>
 
 namespace orl {
@@ -140,11 +141,37 @@ qint64 reopenedOpenAmount(qint64 total, qint64 re1, qint64 acctType)
 }
 
 SettlementChanged::SettlementChanged(const QString &billNo)
-    : UserError(QStringLiteral("帳單 %1 的未收金額已被其他人員變更(可能已由別張收款單結帳)，本單未存檔。\n"
-                               "請取消後重新載入未收款再結帳。")
-                    .arg(billNo))
+    : SettlementChanged(billNo,
+                        QStringLiteral("帳單 %1 的未收金額已被其他人員變更(可能已由別張收款單結帳)，本單未存檔。\n"
+                                       "請取消後重新載入未收款再結帳。")
+                            .arg(billNo))
+{
+}
+
+SettlementChanged::SettlementChanged(const QString &billNo, const QString &message)
+    : UserError(message)
     , m_billNo(billNo)
 {
+}
+
+SettlementChanged SettlementChanged::ofAgreement(const QString &billNo)
+{
+    return SettlementChanged(billNo, QStringLiteral("帳單 %1 已被其他人員收款或變更，本單未存檔。\n"
+                                                    "請取消後重新載入帳單再修改。")
+                                         .arg(billNo));
+}
+
+LoadedBills loadedBills(const Dataset &bills)
+{
+    LoadedBills loaded;
+    const int rid = bills.fieldIndex(QStringLiteral("rid"));
+    const int acctNo = bills.fieldIndex(QStringLiteral("acct_no"));
+    const int open = bills.fieldIndex(QStringLiteral("stock_ar"));
+    for (int r = 0; rid >= 0 && r < bills.storageRowCount(); ++r)
+        if (bills.rowStatus(r) == Dataset::RowStatus::Unchanged)
+            loaded.insert(bills.storedValue(r, rid).toLongLong(),
+                          {bills.storedValue(r, acctNo).toString(), bills.storedValue(r, open).toLongLong()});
+    return loaded;
 }
 
 namespace {
@@ -156,9 +183,23 @@ qint64 storedInt(const Dataset &ds, int row, int field)
 
 } // namespace
 
+namespace {
+
+const QString kNoNumber = QStringLiteral("單號不可以為空白!");
+
+bool isWritten(Dataset::RowStatus s)
+{
+    return s != Dataset::RowStatus::Deleted && s != Dataset::RowStatus::Discarded;
+}
+
+} // namespace
+
 bool saveReceipt(const QString &company, Dataset &receipt, Dataset &bills, const QHash<qint64, qint64> &loadedOpen)
 {
     const NumberingRule &rule = numberingRule(DocumentKind::Receipt);
+    // Bills stamped with an empty number would count as open again while their money is gone.
+    if (receipt.text(rule.numberColumn).trimmed().isEmpty())
+        throw UserError(kNoNumber);
     const int acctNoField = bills.fieldIndex(QStringLiteral("acct_no"));
     auto follow = [&](const QString &old, const QString &fresh) {
         for (int r = 0; r < bills.storageRowCount(); ++r)
@@ -218,27 +259,90 @@ int deleteReceipt(const QSqlDatabase &db, const QString &company, const QString 
     return reopened;
 }
 
-void renumberBills(Dataset &bills, const QString &oldNo, const QString &newNo)
+namespace {
+
+// Walks the bills that are kept and not yet collected; a collected bill stays as its receipt left it.
+void forOpenBills(Dataset &bills, const std::function<void(int row)> &visit)
 {
-    if (oldNo == newNo)
-        return;
-    const int rentField = bills.fieldIndex(QStringLiteral("rent_no"));
-    const int noField = bills.fieldIndex(QStringLiteral("stock_no"));
-    for (int r = 0; r < bills.storageRowCount(); ++r) {
-        if (bills.rowStatus(r) != Dataset::RowStatus::Inserted || bills.storedValue(r, rentField).toString() != oldNo)
-            continue;
-        const QString stockNo = bills.storedValue(r, noField).toString();
-        bills.setStoredValue(r, rentField, newNo);
-        if (stockNo.startsWith(oldNo))
-            bills.setStoredValue(r, noField, newNo + stockNo.mid(oldNo.size()));
-    }
+    const int acctNo = bills.fieldIndex(QStringLiteral("acct_no"));
+    for (int r = 0; r < bills.storageRowCount(); ++r)
+        if (isWritten(bills.rowStatus(r)) && !isCollected(bills.storedValue(r, acctNo).toString()))
+            visit(r);
 }
 
-bool saveAgreement(const QString &company, Dataset &agreement, Dataset &bills)
+void setIfDifferent(Dataset &ds, int row, int field, const QString &value)
+{
+    if (ds.storedValue(row, field).toString() != value)
+        ds.setStoredValue(row, field, value);
+}
+
+void moveBill(Dataset &bills, int row, const QString &newNo)
+{
+    const int rentField = bills.fieldIndex(QStringLiteral("rent_no"));
+    const int noField = bills.fieldIndex(QStringLiteral("stock_no"));
+    const QString oldNo = bills.storedValue(row, rentField).toString();
+    const QString stockNo = bills.storedValue(row, noField).toString();
+    if (oldNo == newNo)
+        return;
+    bills.setStoredValue(row, rentField, newNo);
+    if (!oldNo.isEmpty() && stockNo.startsWith(oldNo))
+        bills.setStoredValue(row, noField, newNo + stockNo.mid(oldNo.size()));
+}
+
+} // namespace
+
+void renumberBills(Dataset &bills, const QString &oldNo, const QString &newNo)
+{
+    const int rentField = bills.fieldIndex(QStringLiteral("rent_no"));
+    forOpenBills(bills, [&](int r) {
+        if (bills.storedValue(r, rentField).toString() == oldNo)
+            moveBill(bills, r, newNo);
+    });
+}
+
+void alignBills(Dataset &bills, const Dataset &agreement)
+{
+    const QString no = agreement.text(QStringLiteral("rent_no"));
+    const QString member = agreement.text(QStringLiteral("rent_ip"));
+    const QString name = agreement.text(QStringLiteral("rent_name"));
+    const int ipField = bills.fieldIndex(QStringLiteral("stock_ip"));
+    const int nameField = bills.fieldIndex(QStringLiteral("stock_name"));
+    forOpenBills(bills, [&](int r) {
+        moveBill(bills, r, no);
+        setIfDifferent(bills, r, ipField, member);
+        setIfDifferent(bills, r, nameField, name);
+    });
+}
+
+bool saveAgreement(const QString &company, Dataset &agreement, Dataset &bills, const LoadedBills &loaded)
 {
     const NumberingRule &rule = numberingRule(DocumentKind::Agreement);
+    if (agreement.text(rule.numberColumn).trimmed().isEmpty())
+        throw UserError(kNoNumber);
+    alignBills(bills, agreement);
     NumberedSave how;
     how.follow = [&](const QString &old, const QString &fresh) { renumberBills(bills, old, fresh); };
+    how.beforeWrite = [&] {
+        const int ridField = bills.fieldIndex(QStringLiteral("rid"));
+        const int noField = bills.fieldIndex(QStringLiteral("stock_no"));
+        for (int r = 0; r < bills.storageRowCount(); ++r) {
+            const auto status = bills.rowStatus(r);
+            if (status != Dataset::RowStatus::Modified && status != Dataset::RowStatus::Deleted)
+                continue;
+            const qint64 rid = storedInt(bills, r, ridField);
+            const auto was = loaded.constFind(rid);
+            // As at the receipt save: the touch locks the row, and a bill collected or changed since it
+            // was loaded is neither reopened nor deleted from under its receipt.
+            QSqlQuery q =
+                exec(bills.database(),
+                     QStringLiteral("update stock_m set stock_ar = stock_ar where rid = ? and comp = ? "
+                                    "and coalesce(acct_no, '') = coalesce(?, '') and coalesce(stock_ar, 0) = ?"),
+                     {rid, company, was == loaded.constEnd() ? QString() : was->acctNo,
+                      was == loaded.constEnd() ? qint64(-1) : was->open});
+            if (was == loaded.constEnd() || q.numRowsAffected() != 1)
+                throw SettlementChanged::ofAgreement(bills.storedValue(r, noField).toString());
+        }
+    };
     return applyNumbered(rule, company, agreement, {&bills}, how);
 }
 
@@ -257,10 +361,39 @@ bool deleteAgreement(const QSqlDatabase &db, const QString &company, const QStri
     return true;
 }
 
+QString billingDayRefusal(const QString &day)
+{
+    const QString d = day.trimmed();
+    if (d.isEmpty())
+        return {};
+    bool ok = d.size() <= 2 && std::all_of(d.begin(), d.end(), [](QChar c) { return c.isDigit(); });
+    const int n = ok ? d.toInt() : 0;
+    ok = ok && n >= 1 && n <= 31;
+    return ok ? QString() : QStringLiteral("帳款日只能是 1 到 31 日!");
+}
+
 QString agreementSaveRefusal(const Dataset &agreement)
 {
     if (agreement.text(QStringLiteral("rent_ip")).trimmed().isEmpty())
         return QStringLiteral("客戶不得為空白!");
+    if (agreement.text(QStringLiteral("rent_no")).trimmed().isEmpty())
+        return kNoNumber;
+    return billingDayRefusal(agreement.text(QStringLiteral("rent_day")));
+}
+
+QString generateRefusal(const Dataset &agreement, bool hasBills)
+{
+    if (hasBills)
+        return QStringLiteral("已產生收費不可重複產生!");
+    // Bills are collected by their member: none are made without one.
+    if (agreement.text(QStringLiteral("rent_ip")).trimmed().isEmpty())
+        return QStringLiteral("請先輸入會員編號");
+    if (agreement.text(QStringLiteral("rent_no")).trimmed().isEmpty())
+        return kNoNumber;
+    if (const QString why = billingDayRefusal(agreement.text(QStringLiteral("rent_day"))); !why.isEmpty())
+        return why;
+    if (billingDayOf(agreement.text(QStringLiteral("rent_sdate"))).isEmpty())
+        return QStringLiteral("請先選擇起始日!");
     return {};
 }
 
@@ -356,6 +489,8 @@ QString receiptSaveRefusal(const Dataset &receipt, const Dataset &bills, bool is
 {
     if (receipt.text(QStringLiteral("acct_ip")).trimmed().isEmpty())
         return QStringLiteral("客戶編號不可以為空!");
+    if (receipt.text(QStringLiteral("acct_no")).trimmed().isEmpty())
+        return kNoNumber;
     if (bills.isEmpty())
         return QStringLiteral("沖帳明細不可以為空白!");
     if (receipt.value(QStringLiteral("acct_re")).isNull() || (isNew && !settled))

@@ -80,38 +80,61 @@ qint64 reopenedOpenAmount(qint64 total, qint64 re1, qint64 acctType);
 class SettlementChanged : public UserError
 {
 public:
+    // Told by the receipt save.
     explicit SettlementChanged(const QString &billNo);
+    // Told by the agreement save.
+    static SettlementChanged ofAgreement(const QString &billNo);
     QString billNo() const { return m_billNo; }
 
 private:
+    SettlementChanged(const QString &billNo, const QString &message);
     QString m_billNo;
 };
+
+// A bill as a window loaded it: the receipt that collected it and its open amount.
+struct LoadedBill {
+    QString acctNo;
+    qint64 open = 0;
+};
+using LoadedBills = QHash<qint64, LoadedBill>; // by rid
+
+// The loaded bills of a dataset just opened.
+LoadedBills loadedBills(const Dataset &bills);
 
 // Saves a receipt (acct_m header) and the bills it settles in one transaction. Inside it, every bill must
 // still have the open amount it had when loaded (loadedOpen: rid -> stock_ar), else SettlementChanged.
 // A new receipt whose number is taken gets the next number of its day, in the bills too. Returns true
-// when it renumbered. Throws DbError, NumberingError, SettlementChanged.
+// when it renumbered. Throws UserError (no number), DbError, NumberingError, SettlementChanged.
 bool saveReceipt(const QString &company, Dataset &receipt, Dataset &bills, const QHash<qint64, qint64> &loadedOpen);
 
 // Deletes a receipt and reopens its bills ("未結", nothing settled, open again) in one transaction.
 // Returns the number of bills reopened. Throws DbError.
 int deleteReceipt(const QSqlDatabase &db, const QString &company, const QString &acctNo);
 
-// Saves an agreement (rent_m header) and its pending bill changes in one transaction. A new agreement
-// whose number is taken gets the next number of its day, and its new bills follow it. Returns true when
-// it renumbered. Throws DbError, NumberingError.
-bool saveAgreement(const QString &company, Dataset &agreement, Dataset &bills);
+// Saves an agreement (rent_m header) and its pending bill changes in one transaction. Every bill not yet
+// collected first takes the agreement's number and member (alignBills). Inside the transaction each
+// changed or deleted bill must still have the receipt number and open amount it was loaded with, else
+// SettlementChanged and nothing is written. A new agreement whose number is taken gets the next number
+// of its day, and its bills follow it. Returns true when it renumbered. Throws UserError (no number),
+// DbError, NumberingError, SettlementChanged.
+bool saveAgreement(const QString &company, Dataset &agreement, Dataset &bills, const LoadedBills &loaded);
 
-// Moves the new bills of an agreement from one number to another (rent_no and the stock_no prefix).
+// Moves the bills not yet collected of one agreement number to another (rent_no and the stock_no prefix).
 void renumberBills(Dataset &bills, const QString &oldNo, const QString &newNo);
+// Gives every bill not yet collected the agreement's number (its stock_no prefix too) and member.
+void alignBills(Dataset &bills, const Dataset &agreement);
 
 // Deletes an agreement that has no bill, in one transaction; false (nothing deleted) when it has bills.
 bool deleteAgreement(const QSqlDatabase &db, const QString &company, const QString &rentNo);
 
 // Decisions of the agreement window.
 
+// Why a typed billing day is refused; empty for a day 1–31, or blank (the start date's day is taken).
+QString billingDayRefusal(const QString &day);
 // Why an agreement can't be saved as it stands; empty when it can.
 QString agreementSaveRefusal(const Dataset &agreement);
+// Why the bills of an agreement can't be generated now; empty when they can.
+QString generateRefusal(const Dataset &agreement, bool hasBills);
 // The terms an agreement's fields give for generating its bills.
 AgreementTerms agreementTerms(const Dataset &agreement);
 // Appends the generated bills to the agreement's bill lines, each carrying the agreement's member.

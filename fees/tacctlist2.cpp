@@ -57,7 +57,9 @@ DocumentSpec receiptSpec()
     s.documentLookup = [](QWidget *parent, const QString &search) {
         return std::make_unique<Tshacct>(parent, LookupArgs{QString(), search, {}, {}, {}});
     };
-    s.partyLookup = [](QWidget *parent) { return std::make_unique<Tshcus>(parent); };
+    s.partyLookup = [](QWidget *parent, const QString &search) {
+        return std::make_unique<Tshcus>(parent, LookupArgs{QString(), search, {}, {}, {}});
+    };
     return s;
 }
 
@@ -154,7 +156,7 @@ void Tacctlist2::buildLayout()
     connect(Button7, &QPushButton::clicked, this, &Tacctlist2::Button7Click);
     connect(Button8, &QPushButton::clicked, this, &Tacctlist2::Button8Click);
     connect(Button9, &QPushButton::clicked, this, &Tacctlist2::Button9Click);
-    onTypedExit(DBEdit3, [this] { DBEdit3Exit(); });
+    watchPartyBox(DBEdit3, Button9);
     for (DBEdit *e : {DBEdit6, DBEdit7, DBEdit8, DBEdit11})
         connect(e, &QLineEdit::textEdited, this, &Tacctlist2::amountChange);
     connect(MonthCalendar1, &MonthCalendar::datePicked, this, &Tacctlist2::calendarPicked);
@@ -170,7 +172,7 @@ void Tacctlist2::setDefaults()
 std::vector<ButtonRule> Tacctlist2::buttonRules() const
 {
     auto rules = replacingRule(DocumentWindow::buttonRules(), {ToolButton::Post, InEdit | InInsert, Right::Save, false,
-                                                              false, false, Approval::NotApproved, false});
+                                                               false, false, Approval::NotApproved, false});
     return replacingRule(std::move(rules), {ToolButton::Print, InBrowse, Right::Print, false, false, true});
 }
 
@@ -241,6 +243,8 @@ void Tacctlist2::amountChange()
 
 void Tacctlist2::Button4Click()
 {
+    if (!checkTypedParty())
+        return;
     const QString member = acctQuery->text(QStringLiteral("acct_ip")).trimmed();
     if (member.isEmpty()) {
         refuse(this, QStringLiteral("請指定對象!"));

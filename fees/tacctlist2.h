@@ -57,8 +57,7 @@ public:
     std::vector<ButtonRule> buttonRules() const override;
 
     void toolbarsbprintClick() override;
-    bool DBEdit3Exit() { return partyTyped(DBEdit3->text().trimmed()); } // 會員編號 typed
-    void amountChange();                                                  // 本次結帳金額 follows the four amounts
+    void amountChange(); // 本次結帳金額 follows the four amounts
     void Button1Click();
     void Button2Click();
     void Button3Click(); // 結帳
@@ -99,7 +98,7 @@ private:
     Dataset::Filter keptLines();
 
     QString m_calendarTarget;
-    QString m_member; // whose bills are loaded
+    QString m_member;                   // whose bills are loaded
     QHash<qint64, qint64> m_loadedOpen; // rid -> open amount as loaded
     QSet<qint64> m_removed;             // lines taken out of this receipt
     bool m_loaded = false;

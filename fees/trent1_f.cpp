@@ -63,13 +63,20 @@ DocumentSpec agreementSpec()
     s.documentLookup = [](QWidget *parent, const QString &search) {
         return std::make_unique<Tshrent>(parent, LookupArgs{QString(), search, {}, {}, {}});
     };
-    s.partyLookup = [](QWidget *parent) { return std::make_unique<Tshcus>(parent); };
+    s.partyLookup = [](QWidget *parent, const QString &search) {
+        return std::make_unique<Tshcus>(parent, LookupArgs{QString(), search, {}, {}, {}});
+    };
     return s;
 }
 
 bool taxable(const Dataset &agreement)
 {
     return agreement.text(QStringLiteral("rent_invtype")) == QStringLiteral("應稅");
+}
+
+bool locked(const Dataset &agreement)
+{
+    return !agreement.text(QStringLiteral("rec_lock")).isEmpty();
 }
 
 } // namespace
@@ -111,11 +118,24 @@ void Trent1_F::buildLayout()
           {QStringLiteral("電話"), QStringLiteral("rent_tel1"), FormField::Text, 1, {}, QStringLiteral("DBEdit6")}},
          {{QStringLiteral("連絡地址"), QStringLiteral("rent_add"), FormField::Text, 3, QStringLiteral("地址"),
            QStringLiteral("DBEdit7"), QStringLiteral("地址精靈")},
-          {QStringLiteral("經辦人"), QStringLiteral("rent_user"), FormField::Combo, 1, {},
+          {QStringLiteral("經辦人"),
+           QStringLiteral("rent_user"),
+           FormField::Combo,
+           1,
+           {},
            QStringLiteral("DBComboBox1")}},
-         {{QStringLiteral("單位名稱"), QStringLiteral("rent_invtitle"), FormField::Text, 3, {},
+         {{QStringLiteral("單位名稱"),
+           QStringLiteral("rent_invtitle"),
+           FormField::Text,
+           3,
+           {},
            QStringLiteral("DBEdit8")},
-          {QStringLiteral("統編"), QStringLiteral("rent_invname"), FormField::Text, 1, {}, QStringLiteral("DBEdit9")}}});
+          {QStringLiteral("統編"),
+           QStringLiteral("rent_invname"),
+           FormField::Text,
+           1,
+           {},
+           QStringLiteral("DBEdit9")}}});
     DBEdit1 = head.edit(QStringLiteral("rent_date"));
     DBEdit2 = head.edit(QStringLiteral("rent_no"));
     DBEdit3 = head.edit(QStringLiteral("rent_ip"));
@@ -149,15 +169,33 @@ void Trent1_F::buildLayout()
           {QStringLiteral("到期日"), QStringLiteral("rent_fdate"), FormField::Date, 1, QStringLiteral("日期"),
            QStringLiteral("DBEdit11")}},
          {{QStringLiteral("期數"), QStringLiteral("rent_time"), FormField::Digits, 1, {}, QStringLiteral("DBEdit12")},
-          {QStringLiteral("每期各"), QStringLiteral("rent_time_save"), FormField::Digits, 1, {},
+          {QStringLiteral("每期各"),
+           QStringLiteral("rent_time_save"),
+           FormField::Digits,
+           1,
+           {},
            QStringLiteral("DBEdit13")}},
          {{QStringLiteral("帳款日"), QStringLiteral("rent_day"), FormField::Digits, 1, {}, QStringLiteral("DBEdit14")}},
-         {{QStringLiteral("入會金額"), QStringLiteral("rent_money"), FormField::Digits, 1, {},
+         {{QStringLiteral("入會金額"),
+           QStringLiteral("rent_money"),
+           FormField::Digits,
+           1,
+           {},
            QStringLiteral("DBEdit15")},
-          {QStringLiteral("年費金額"), QStringLiteral("rent_money1"), FormField::Digits, 1, {},
+          {QStringLiteral("年費金額"),
+           QStringLiteral("rent_money1"),
+           FormField::Digits,
+           1,
+           {},
            QStringLiteral("DBEdit16")}},
-         {{QStringLiteral("稅別"), QStringLiteral("rent_invtype"), FormField::Choice, 1, {},
-           QStringLiteral("DBComboBox2"), {}, {QStringLiteral("應稅"), QStringLiteral("免稅")}}}});
+         {{QStringLiteral("稅別"),
+           QStringLiteral("rent_invtype"),
+           FormField::Choice,
+           1,
+           {},
+           QStringLiteral("DBComboBox2"),
+           {},
+           {QStringLiteral("應稅"), QStringLiteral("免稅")}}}});
     DBEdit10 = terms.as<DBDateEdit>(QStringLiteral("rent_sdate"));
     DBEdit11 = terms.as<DBDateEdit>(QStringLiteral("rent_fdate"));
     DBEdit12 = terms.edit(QStringLiteral("rent_time"));
@@ -209,7 +247,9 @@ void Trent1_F::buildLayout()
     connect(Button5, &QPushButton::clicked, this, &Trent1_F::Button5Click);
     connect(Button6, &QPushButton::clicked, this, &Trent1_F::Button6Click);
     connect(Button7, &QPushButton::clicked, this, &Trent1_F::Button7Click);
-    onTypedExit(DBEdit3, [this] { DBEdit3Exit(); });
+    watchPartyBox(DBEdit3, Button7);
+    onTypedExit(DBEdit2, [this] { numberTyped(); });
+    onTypedExit(DBEdit14, [this] { billingDayTyped(); });
     connect(DBEdit10, &QLineEdit::textEdited, this, &Trent1_F::startDateChange);
     for (DBEdit *e : {DBEdit12, DBEdit13})
         onTypedExit(e, [this] { periodsChange(); });
@@ -222,7 +262,10 @@ void Trent1_F::buildLayout()
 
 std::vector<ButtonRule> Trent1_F::buttonRules() const
 {
-    return replacingRule(DocumentWindow::buttonRules(), {ToolButton::Print, 0, Right::Print});
+    auto rules = replacingRule(DocumentWindow::buttonRules(), {ToolButton::Print, 0, Right::Print});
+    // Approving a saved agreement writes its pending changes with the approval.
+    return replacingRule(std::move(rules), {ToolButton::Lock, InBrowse | InEdit, Right::Lock, false, false, true,
+                                            Approval::Open, false, true});
 }
 
 void Trent1_F::newDocument()
@@ -246,10 +289,17 @@ void Trent1_F::updateControls()
     Button6->setEnabled(!inserting);
     Button7->setEnabled(inserting);
     btnAddress->setEnabled(bool(shellServices().pickAddress));
+    // The start date, billing day and joining fee make the bills: fixed once they exist.
     const bool noBills = stockQuery->isEmpty();
+    DBEdit10->setReadOnly(!noBills);
+    Button2->setEnabled(noBills);
     DBEdit14->setReadOnly(!noBills);
     DBEdit15->setReadOnly(!noBills);
-    Button5->setEnabled(inserting || (rights().save && rentQuery->text(QStringLiteral("rec_lock")).isEmpty()));
+    // An approved agreement's bills are neither generated, changed nor deleted.
+    const bool open = !locked(*rentQuery);
+    Button4->setEnabled(open);
+    TfrmColorDBGrid1->setReadOnly(!open);
+    Button5->setEnabled(inserting || (rights().save && open));
 }
 
 QString Trent1_F::saveRefusal()
@@ -259,11 +309,27 @@ QString Trent1_F::saveRefusal()
 
 bool Trent1_F::saveDocument()
 {
-    const bool renumbered = saveAgreement(session().company, *rentQuery, *stockQuery);
-    // The start date is fixed once the agreement is saved.
-    DBEdit10->setReadOnly(true);
-    Button2->setEnabled(false);
-    return renumbered;
+    return saveAgreement(session().company, *rentQuery, *stockQuery, m_loaded);
+}
+
+void Trent1_F::linesReloaded()
+{
+    m_loaded = loadedBills(*stockQuery);
+}
+
+void Trent1_F::numberTyped()
+{
+    // Bills generated before the number changed carry the new one.
+    reportFailures(this, [&] { alignBills(*stockQuery, *rentQuery); });
+}
+
+bool Trent1_F::billingDayTyped()
+{
+    if (const QString why = billingDayRefusal(rentQuery->text(QStringLiteral("rent_day"))); !why.isEmpty()) {
+        refuse(this, why);
+        return false;
+    }
+    return true;
 }
 
 QString Trent1_F::deleteRefusal()
@@ -320,7 +386,7 @@ void Trent1_F::Button3Click()
 void Trent1_F::billDateClick()
 {
     TfrmColorDBGrid1->commitEdit();
-    if (stockQuery->isEmpty())
+    if (stockQuery->isEmpty() || TfrmColorDBGrid1->isReadOnly())
         return;
     if (isCollected(stockQuery->text(QStringLiteral("acct_no")))) {
         refuse(this, QStringLiteral("已有收款紀錄不可修改!"));
@@ -342,11 +408,10 @@ void Trent1_F::calendarPicked(const QString &field, const QString &)
 
 void Trent1_F::renumber()
 {
-    const QString old = number();
     if (!postEdits() || !proposeNumber(this, numbering(), *rentQuery))
         return;
     // Bills generated before the date was changed carry the new number too.
-    renumberBills(*stockQuery, old, number());
+    reportFailures(this, [&] { alignBills(*stockQuery, *rentQuery); });
 }
 
 void Trent1_F::btnAddressClick()
@@ -361,17 +426,13 @@ void Trent1_F::btnAddressClick()
 
 void Trent1_F::Button4Click()
 {
-    if (!postEdits())
+    if (!postEdits() || !checkTypedParty())
         return;
-    if (!stockQuery->isEmpty()) {
-        refuse(this, QStringLiteral("已產生收費不可重複產生!"));
+    if (const QString why = generateRefusal(*rentQuery, !stockQuery->isEmpty()); !why.isEmpty()) {
+        refuse(this, why);
         return;
     }
     const std::vector<FeeBill> bills = generateFeeBills(agreementTerms(*rentQuery));
-    if (bills.empty()) {
-        refuse(this, QStringLiteral("請先選擇起始日!"));
-        return;
-    }
     m_inBillChange = true;
     reportFailures(this, [&] { appendFeeBills(*stockQuery, *rentQuery, bills); });
     m_inBillChange = false;

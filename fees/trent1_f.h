@@ -4,6 +4,8 @@
 #include "framework/documentwindow.h"
 #include "framework/frmcolordbgrid.h"
 
+#include "feerules.h"
+
 class QPushButton;
 class QTabWidget;
 
@@ -53,8 +55,10 @@ public:
 
     std::vector<ButtonRule> buttonRules() const override;
 
-    // 會員編號 typed: fills the member's data, or refuses an unknown number. True when accepted.
-    bool DBEdit3Exit() { return partyTyped(DBEdit3->text().trimmed()); }
+    // 單號 typed: the bills follow the number.
+    void numberTyped();
+    // 帳款日 typed: a day other than 1–31 is refused (and refused again at generating and saving).
+    bool billingDayTyped();
     // 期數 or 每期各 set: the expiry date follows. False when refused.
     bool periodsChange();
     void startDateChange();
@@ -85,6 +89,7 @@ protected:
     QString deleteRefusal() override;
     bool saveDocument() override;
     void deleteDocument() override;
+    void linesReloaded() override;
     void updateControls() override;
 
 private:
@@ -93,6 +98,7 @@ private:
     bool billChange(int row);
 
     Dataset *m_calendarDataset = nullptr;
+    LoadedBills m_loaded; // the bills as loaded, checked again when they are written
     bool m_inBillChange = false;
 };
 

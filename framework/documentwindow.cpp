@@ -12,6 +12,8 @@
 #include "core/sqldialect.h"
 #include "core/transaction.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QLineEdit>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -45,7 +47,10 @@ QString DocumentWindow::number() const
 
 std::vector<ButtonRule> DocumentWindow::buttonRules() const
 {
-    std::vector<ButtonRule> rules = commonButtonRules();
+    // A new document is not deleted, also when its edits are posted and it waits for save.
+    std::vector<ButtonRule> rules =
+        replacingRule(commonButtonRules(), {ToolButton::Delete, InBrowse | InEdit, Right::Delete, false, false, true,
+                                            Approval::NotApproved, false, true});
     if (!m_spec.approval) {
         rules = replacingRule(std::move(rules), {ToolButton::Lock, 0});
         rules = replacingRule(std::move(rules), {ToolButton::Unlock, 0});
@@ -62,6 +67,10 @@ void DocumentWindow::FormCreate()
     m_header->setFieldDefault(QStringLiteral("comp"), [] { return QVariant(session().company); });
     m_lines->setFieldDefault(QStringLiteral("comp"), [] { return QVariant(session().company); });
     setDefaults();
+    // Messages about a header field name it by its caption.
+    for (DBEdit *e : findChildren<DBEdit *>())
+        if (e->link()->dataset() == m_header && !e->accessibleName().isEmpty())
+            m_header->setDisplayLabel(e->link()->field(), e->accessibleName());
     m_grid->setDataset(m_lines, m_spec.lineColumns);
     m_grid->setReadOnly(!m_spec.linesEditable);
     connect(m_header, &Dataset::stateChanged, this, &Tbase::CheckBtnState);
@@ -122,7 +131,16 @@ bool DocumentWindow::showDocument(const QString &wanted)
         m_header->cancelUpdates();
         m_lines->cancelUpdates();
     }
-    const bool found = m_header->locate(numbering().numberColumn, wanted);
+    const QString column = numbering().numberColumn;
+    bool found = m_header->locate(column, wanted);
+    if (!found) {
+        // Perhaps saved by another operator since the list was read.
+        const QString shown = m_header->isEmpty() ? QString() : number();
+        openList();
+        found = m_header->locate(column, wanted);
+        if (!found && !shown.isEmpty())
+            m_header->locate(column, shown);
+    }
     afterMove();
     return found;
 }
@@ -146,14 +164,19 @@ void DocumentWindow::toolbarsbinsertClick()
         return;
     m_header->cancelUpdates();
     m_lines->cancelUpdates();
+    const QString shown = m_header->isEmpty() ? QString() : number();
     m_header->append();
-    const bool numbered = reportFailures(this, [&] {
-        m_header->setValue(numbering().dateColumn, Session::today());
-        newDocument();
-    }) && proposeNumber(this, numbering(), *m_header);
+    const bool numbered = reportFailures(this,
+                                         [&] {
+                                             m_header->setValue(numbering().dateColumn, Session::today());
+                                             newDocument();
+                                         }) &&
+                          proposeNumber(this, numbering(), *m_header);
     if (!numbered) {
-        // Without a number there is no document to enter.
+        // Without a number there is no document to enter; the one shown before stays.
         m_header->cancel();
+        if (!shown.isEmpty())
+            m_header->locate(numbering().numberColumn, shown);
         afterMove();
         return;
     }
@@ -190,7 +213,8 @@ void DocumentWindow::applyLineRules()
         const int r = m_lines->storageRowAt(row);
         for (const QString &field : rules.required)
             if (m_lines->storedValue(r, m_lines->fieldIndex(field)).toString().trimmed().isEmpty())
-                throw UserError(QStringLiteral("第 %1 列的「%2」不可空白!").arg(row + 1).arg(m_lines->displayLabel(field)));
+                throw UserError(
+                    QStringLiteral("第 %1 列的「%2」不可空白!").arg(row + 1).arg(m_lines->displayLabel(field)));
         auto set = [&](const QString &field, const QVariant &value) {
             const int f = m_lines->fieldIndex(field);
             if (m_lines->storedValue(r, f) == value)
@@ -210,22 +234,55 @@ bool DocumentWindow::saveDocument()
     return applyNumbered(numbering(), session().company, *m_header, {m_lines});
 }
 
-void DocumentWindow::toolbarsbpostClick()
+QLineEdit *DocumentWindow::boxOf(const QString &field) const
 {
-    if (!postEdits())
-        return;
+    for (DBEdit *e : findChildren<DBEdit *>())
+        if (e->link()->dataset() == m_header && e->link()->field() == field)
+            return e;
+    return nullptr;
+}
+
+bool DocumentWindow::checkTypedParty()
+{
+    if (m_spec.party.empty() || !canChangeParty())
+        return true;
+    const QString typed = m_header->text(m_spec.party.front().field).trimmed();
+    if (typed == m_acceptedParty)
+        return true;
+    // Checked now, not again when the box is left.
+    if (QLineEdit *box = boxOf(m_spec.party.front().field))
+        box->setModified(false);
+    return partyTyped(typed);
+}
+
+void DocumentWindow::watchPartyBox(QLineEdit *box, QAbstractButton *browse)
+{
+    onTypedExit(box, [this, box, browse] {
+        // Pressing the button gives it the focus before it is clicked; its lookup takes the text.
+        if (QApplication::focusWidget() == browse)
+            return;
+        partyTyped(box->text().trimmed());
+    });
+}
+
+bool DocumentWindow::writeDocument(const std::function<void()> &stamp)
+{
+    if (!postEdits() || !checkTypedParty())
+        return false;
     if (const QString why = saveRefusal(); !why.isEmpty()) {
         refuse(this, why);
-        return;
+        return false;
     }
     if (touchesPosted() && !confirmPosted(this, false))
-        return;
+        return false;
     bool renumbered = false;
     const bool saved = reportFailures(this, [&] {
         if (m_spec.audit) {
             m_header->setValue(QStringLiteral("rec_save"), session().userName);
             m_header->setValue(QStringLiteral("rec_savetime"), Session::today());
         }
+        if (stamp)
+            stamp();
         beforeSave();
         if (m_header->isEditing())
             m_header->post();
@@ -235,7 +292,7 @@ void DocumentWindow::toolbarsbpostClick()
         renumbered = saveDocument();
     });
     if (!saved)
-        return;
+        return false;
     // Told after the transaction, so that no message holds the database while it waits.
     if (renumbered && isAdding() && numbering().checkAtSave)
         dialogs().message(this, renumberedTitle(), renumberedMessage(), MsgIcon::Question);
@@ -243,6 +300,13 @@ void DocumentWindow::toolbarsbpostClick()
     openList();
     m_header->locate(numbering().numberColumn, savedNo);
     afterMove();
+    return true;
+}
+
+void DocumentWindow::toolbarsbpostClick()
+{
+    if (!writeDocument({}))
+        return;
     setMode(Mode::Saved);
     CheckBtnState();
 }
@@ -268,7 +332,8 @@ void DocumentWindow::deleteDocument()
     if (!m_spec.linesTable.isEmpty() && !m_spec.linesKey.isEmpty())
         exec(db, QStringLiteral("delete from %1 where comp = ? and %2 = ?").arg(m_spec.linesTable, m_spec.linesKey),
              {session().company, number()});
-    exec(db, QStringLiteral("delete from %1 where comp = ? and %2 = ?").arg(m_spec.headerTable, numbering().numberColumn),
+    exec(db,
+         QStringLiteral("delete from %1 where comp = ? and %2 = ?").arg(m_spec.headerTable, numbering().numberColumn),
          {session().company, number()});
     guard.commit();
 }
@@ -302,10 +367,31 @@ void DocumentWindow::toolbarsbdeleteClick()
 
 void DocumentWindow::approve(bool approved)
 {
-    // Whatever else of the document is pending is written with the approval.
     if (!postEdits())
         return;
-    setApproval(this, *m_header, approved);
+    if (!hasUnsavedChanges()) {
+        setApproval(this, *m_header, approved);
+        updateControls();
+        CheckBtnState();
+        return;
+    }
+    // Whatever else of the document is pending is written with the approval, as a save writes it.
+    const QString fields[] = {QStringLiteral("rec_lock"), QStringLiteral("rec_locktime")};
+    const QVariant was[] = {m_header->value(fields[0]), m_header->value(fields[1])};
+    bool stamped = false;
+    const auto stamp = [&] {
+        stamped = true;
+        m_header->setValue(fields[0], approved ? session().userName : QString());
+        m_header->setValue(fields[1], approved ? Session::today() : QString());
+    };
+    if (!writeDocument(stamp) && stamped) {
+        // Not written: the approval is dropped, the operator's other changes stay.
+        reportFailures(this, [&] {
+            for (int i = 0; i < 2; ++i)
+                m_header->setValue(fields[i], was[i]);
+            m_header->post();
+        });
+    }
     updateControls();
     CheckBtnState();
 }
@@ -355,7 +441,7 @@ void DocumentWindow::toolbarSpeedButton10Click()
 
 void DocumentWindow::browseDocuments()
 {
-    lookUpDocument(QString());
+    lookUpDocument(toolbar->Edit1->text().trimmed());
 }
 
 void DocumentWindow::documentPicked(const Tsbase &lookup)
@@ -365,9 +451,13 @@ void DocumentWindow::documentPicked(const Tsbase &lookup)
 
 void DocumentWindow::browseParties()
 {
-    if (!m_spec.partyLookup)
+    if (!m_spec.partyLookup || m_spec.party.empty())
         return;
-    const std::unique_ptr<Tsbase> lookup = m_spec.partyLookup(this);
+    const QString field = m_spec.party.front().field;
+    // The typed text becomes the lookup's search; it is not refused as a number while the lookup opens.
+    if (QLineEdit *box = boxOf(field))
+        box->setModified(false);
+    const std::unique_ptr<Tsbase> lookup = m_spec.partyLookup(this, m_header->text(field).trimmed());
     lookup->exec();
     partyPicked(*lookup);
 }

@@ -10,6 +10,8 @@
 #include <memory>
 #include <vector>
 
+class QAbstractButton;
+class QLineEdit;
 class QVBoxLayout;
 
 namespace orl {
@@ -27,7 +29,7 @@ struct PartyField {
 
 // What is done with the lines at save, in the order shown.
 struct LineRules {
-    QStringList required; // a line with one of these empty is refused, naming the field
+    QStringList required;                               // a line with one of these empty is refused, naming the field
     std::vector<std::pair<QString, QString>> inherited; // line field <- header field
     QString numbering;                                  // a field numbered "1", "2", ...
 };
@@ -56,9 +58,9 @@ struct DocumentSpec {
     bool audit = true;    // stamped with the saving operator and shown in the strip
     bool approval = true; // approved and unlocked from the toolbar
 
-    // The lookups of documents (toolbar search and "瀏覽") and of parties.
+    // The lookups of documents (toolbar search and "瀏覽") and of parties, started with a search text.
     std::function<std::unique_ptr<Tsbase>(QWidget *parent, const QString &search)> documentLookup;
-    std::function<std::unique_ptr<Tsbase>(QWidget *parent)> partyLookup;
+    std::function<std::unique_ptr<Tsbase>(QWidget *parent, const QString &search)> partyLookup;
 };
 
 // The base of document windows: list of documents, one shown with its lines, new documents with a
@@ -96,10 +98,10 @@ public:
     // Moves to the document of this number; false when there is none (or the operator keeps the
     // unsaved one).
     bool showDocument(const QString &number);
-    // "瀏覽" of the number box: the document lookup without a search.
+    // "瀏覽" of the number box: the document lookup, searching for what the toolbar's box holds.
     void browseDocuments();
     void documentPicked(const Tsbase &lookup);
-    // "瀏覽" of the party box, and what its lookup handed back.
+    // "瀏覽" of the party box, searching for what is typed in it, and what its lookup handed back.
     void browseParties();
     void partyPicked(const Tsbase &lookup);
     // The party number typed into its box: fills the party's fields, or refuses an unknown number
@@ -113,17 +115,22 @@ protected:
     QVBoxLayout *bodyLayout() const { return m_bodyLayout; }
     // Ends the edits of the grid, the lines and the header; false (reported) when one is refused.
     bool postEdits();
+    // A party number typed and not yet checked (its box not left) is checked now; false when refused.
+    bool checkTypedParty();
+    // Checks the party number typed into the box when the box is left, except when it is left for its
+    // "瀏覽": the typed text is that lookup's search (and is checked at save).
+    void watchPartyBox(QLineEdit *box, QAbstractButton *browse);
     void openList();
     void reloadLines();
     // The document shown changed (moved, saved, cancelled): lines, controls and buttons follow.
     void afterMove();
 
     // Hooks of the window.
-    virtual void setDefaults() {}                 // field defaults, once the datasets know their fields
-    virtual void newDocument() {}                 // values of a new document before it is numbered
-    virtual QString saveRefusal() { return {}; }  // why the document can't be saved; empty: it can
+    virtual void setDefaults() {}                  // field defaults, once the datasets know their fields
+    virtual void newDocument() {}                  // values of a new document before it is numbered
+    virtual QString saveRefusal() { return {}; }   // why the document can't be saved; empty: it can
     virtual QString deleteRefusal() { return {}; } // why it can't be deleted
-    virtual void beforeSave() {}                  // last changes to header and lines, inside the edits
+    virtual void beforeSave() {}                   // last changes to header and lines, inside the edits
     // Writes header and lines; true when the document had to be renumbered. Throws.
     virtual bool saveDocument();
     // Deletes the document shown. Throws (a UserError when refused).
@@ -135,6 +142,10 @@ protected:
 
 private:
     void approve(bool approved);
+    // The save: checks, stamp (audit, approval), hooks, one transaction, then the list again. True when
+    // written.
+    bool writeDocument(const std::function<void()> &stamp);
+    QLineEdit *boxOf(const QString &field) const;
     void lookUpDocument(const QString &search);
     void applyLineRules();
     bool touchesPosted() const;

@@ -20,8 +20,8 @@ Tsbase *createLookup(const QString &name, QWidget *parent = nullptr, LookupArgs 
         explicit Class(QWidget *parent = nullptr, LookupArgs args = {});                                               \
     };
 
-// Members of the current company; a pick hands back PickKind::Member. Leaving empties the list,
-// so a caller takes the pick only when hasRows().
+// Members of the current company; a pick hands back PickKind::Member. Leaving (also by the close box
+// or Escape) empties the list, so a caller takes the pick only when hasRows().
 ORL_LOOKUP_DIALOG(Tshcus)
 // Receipts; args.searchText starts the box. Hands back PickKind::Receipt; leaving clears it.
 ORL_LOOKUP_DIALOG(Tshacct)

@@ -490,6 +490,11 @@ void Tsbase::BitBtn2Click()
 
 void Tsbase::BitBtn1Click()
 {
+    reject();
+}
+
+void Tsbase::reject()
+{
     switch (m_spec.leave) {
     case LeaveMode::EmptyList:
         run(lookupEmptyQuery(m_spec));
@@ -502,7 +507,7 @@ void Tsbase::BitBtn1Click()
     case LeaveMode::Close:
         break;
     }
-    reject();
+    QDialog::reject();
 }
 
 void Tsbase::DBGrid1DblClick(int row)
@@ -511,7 +516,7 @@ void Tsbase::DBGrid1DblClick(int row)
         return;
     if (!hasRows()) {
         if (m_spec.emptyPickCloses)
-            reject();
+            QDialog::reject(); // nothing to leave behind: the list is empty already
         return;
     }
     if (row >= 0)

@@ -173,7 +173,9 @@ public:
 
     void FormKeyPress(QKeyEvent *event, bool &handled);
     void BitBtn2Click();
+    // 離開; the close box and Escape leave the same way, so none of them picks anything.
     void BitBtn1Click();
+    void reject() override;
     // A double click on a row (single pick).
     void DBGrid1DblClick(int row);
     // A click on a row (multi pick): toggles it.

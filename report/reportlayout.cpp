@@ -80,6 +80,7 @@ private:
     void warn(const QString &text);
     void runLabels(int rows);
     void runList(int rows);
+    void keepLastRowWithSummary(const ReportBand &master);
 
     const ReportTemplate &m_tmpl;
     const ReportData &m_data;
@@ -334,6 +335,18 @@ void LayoutEngine::runLabels(int rows)
         m_doc.pages << ReportPage();
 }
 
+void LayoutEngine::keepLastRowWithSummary(const ReportBand &master)
+{
+    // The summary (totals, signatures) never starts a page of its own: the last row goes with it.
+    const ReportBand *summary = m_tmpl.band(ReportBand::Kind::Summary);
+    if (!summary || m_pageEmpty || m_rowsPlaced == m_pageFirstRow)
+        return;
+    if (m_y + build(master).height + build(*summary).height > m_bottom + 0.001) {
+        finishPage();
+        newPage();
+    }
+}
+
 void LayoutEngine::runList(int rows)
 {
     const ReportBand &master = *m_tmpl.master();
@@ -387,6 +400,8 @@ void LayoutEngine::runList(int rows)
                 place(*h);
         }
         m_scope = m_all;
+        if (i == rows - 1 && i > 0)
+            keepLastRowWithSummary(master);
         place(master);
         m_rowsPlaced = i + 1;
         for (const ReportBand *d : m_tmpl.bandsOf(ReportBand::Kind::Detail)) {

@@ -189,12 +189,18 @@ QImage renderPage(const ReportDocument &doc, int page, double dpi, bool cutLines
     return img;
 }
 
-static QPageLayout pageLayout(const ReportDocument &doc)
+static QPageLayout pageLayout(const ReportDocument &doc, bool forPrinter)
 {
     // The size is given in portrait with its orientation, so printers feed the sheet the usual way.
     const QSizeF portrait = doc.landscape ? doc.pageSize.transposed() : doc.pageSize;
-    return QPageLayout(QPageSize(portrait, QPageSize::Millimeter),
-                       doc.landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
+    QPageSize size(portrait, QPageSize::Millimeter);
+    // Office printers hold A4 and may refuse an odd size: a smaller form (the half-A4 receipt) is printed
+    // on A4 from its top edge.
+    const QSizeF a4 = QPageSize(QPageSize::A4).size(QPageSize::Millimeter);
+    if (forPrinter && size.id() == QPageSize::Custom && portrait.width() <= a4.width() + 0.5 &&
+        portrait.height() <= a4.height() + 0.5)
+        size = QPageSize(QPageSize::A4);
+    return QPageLayout(size, doc.landscape ? QPageLayout::Landscape : QPageLayout::Portrait, QMarginsF(0, 0, 0, 0),
                        QPageLayout::Millimeter);
 }
 
@@ -204,7 +210,7 @@ bool exportPdf(const ReportDocument &doc, const QString &path, QString *error)
     writer.setResolution(600);
     writer.setCreator(QStringLiteral("Orlenta"));
     writer.setTitle(doc.title);
-    writer.setPageLayout(pageLayout(doc));
+    writer.setPageLayout(pageLayout(doc, false));
     QPainter p;
     if (!p.begin(&writer)) {
         if (error)
@@ -236,7 +242,7 @@ bool exportPdf(const ReportDocument &doc, const QString &path, QString *error)
 bool printDocument(const ReportDocument &doc, QPrinter &printer, QString *error)
 {
     printer.setFullPage(true);
-    printer.setPageLayout(pageLayout(doc));
+    printer.setPageLayout(pageLayout(doc, true));
     printer.setDocName(doc.title);
     int from = 1, to = int(doc.pages.size());
     if (printer.printRange() == QPrinter::PageRange && printer.fromPage() > 0) {

@@ -1,11 +1,12 @@
 #include "core/docnumber.h"
-#include "fees/feerules.h"
 #include "core/referencedata.h"
 #include "core/session.h"
 #include "core/sqldialect.h"
+#include "feeinvariants.h"
+#include "fees/feerules.h"
+#include "support/rows.h"
 #include "support/testdb.h"
 
-#include <QRandomGenerator>
 #include <QtTest>
 
 using namespace orl;
@@ -34,7 +35,12 @@ private slots:
     void clashingReceiptNumberMovesItsBills();
     void renumberedAgreementTakesItsBills();
     void agreementWithBillsIsNotDeleted();
-    void randomSequenceKeepsInvariants();
+    void billingDay_data();
+    void billingDay();
+    void generateRefusal_data();
+    void generateRefusal();
+    void agreementSaveAlignsAndRechecksBills();
+    void nothingIsSavedWithoutANumber();
 
 private:
     static QSqlDatabase db() { return QSqlDatabase::database("CUSConnection1"); }
@@ -229,27 +235,26 @@ QString TestFeesRules::newAgreement(const QString &date, const QString &member, 
     head.open("select * from rent_m where comp = ? and rent_no is null", {session().company});
     Dataset bills(db(), "stock_m");
     bills.open("select * from stock_m where comp = ? and rent_no is null", {session().company});
-    const QString no = calnonum(db(), numberingRule(DocumentKind::Agreement), session().company, date);
+    bills.setFieldDefault("comp", session().company);
+    bills.setFieldDefault("stock_type", kFeeKind);
+    bills.setFieldDefault("acct_type", 1);
     head.append();
-    head.setValue("comp", session().company);
-    head.setValue("rent_no", no);
-    head.setValue("rent_date", date);
-    head.setValue("rent_ip", member);
-    head.setValue("rent_sdate", date);
+    for (const auto &[field, value] : std::initializer_list<std::pair<const char *, QVariant>>{
+             {"comp", session().company},
+             {"rent_no", calnonum(db(), numberingRule(DocumentKind::Agreement), session().company, date)},
+             {"rent_date", date},
+             {"rent_ip", member},
+             {"rent_sdate", date},
+             {"rent_day", billingDayOf(date)},
+             {"rent_time", periods},
+             {"rent_time_save", "12"},
+             {"rent_money", joining},
+             {"rent_money1", fee},
+             {"rent_invtype", taxable ? "應稅" : "免稅"}})
+        head.setValue(field, value);
     head.post();
-    AgreementTerms t{no, date, billingDayOf(date), periods, "12", joining, fee, taxable};
-    for (const FeeBill &b : generateFeeBills(t)) {
-        bills.append();
-        const QVariantMap v{{"comp", session().company}, {"stock_type", kFeeKind}, {"rent_no", no},
-                            {"stock_ip", member},        {"stock_no", b.stockNo},  {"stock_date", b.stockDate},
-                            {"stock_sum", b.sum},        {"stock_text", b.tax},    {"stock_total", b.total},
-                            {"stock_acct", b.total},     {"stock_ar", b.total},    {"acct_type", 1},
-                            {"rent_time_save", b.period}};
-        for (auto it = v.begin(); it != v.end(); ++it)
-            bills.setValue(it.key(), it.value());
-        bills.post();
-    }
-    saveAgreement(session().company, head, bills);
+    appendFeeBills(bills, head, generateFeeBills(agreementTerms(head)));
+    saveAgreement(session().company, head, bills, {});
     return head.text("rent_no");
 }
 
@@ -267,43 +272,34 @@ QString TestFeesRules::collect(const QString &member, const QString &date, int t
                                std::unique_ptr<Dataset> *billsOut, std::unique_ptr<Dataset> *headerOut)
 {
     auto bills = openBills(member);
+    bills->setFilter([take](const Dataset &, int row) { return row < take; });
     auto head = std::make_unique<Dataset>(db(), "acct_m");
     head->open("select * from acct_m where comp = ? and acct_no is null", {session().company});
-    const QString no = calnonum(db(), numberingRule(DocumentKind::Receipt), session().company, date);
     QHash<qint64, qint64> open;
-    std::vector<SettleLine> lines;
-    const int n = std::min(take, bills->recordCount());
-    for (int r = 0; r < n; ++r) {
-        bills->moveTo(r);
-        open.insert(bills->value("rid").toLongLong(), bills->value("stock_ar").toLongLong());
-        lines.push_back({bills->value("stock_acct").toLongLong(), bills->value("stock_ar").toLongLong(),
-                         bills->value("stock_re1").toLongLong(), bills->value("stock_re2").toLongLong()});
-    }
-    qint64 amount = 0;
-    for (const SettleLine &l : lines)
-        amount += l.ar;
-    const Allocation a = allocateReceipt(amount, lines);
-    for (int r = 0; r < n; ++r) {
-        bills->moveTo(r);
-        bills->setValue("acct_no", no);
-        bills->setValue("acct_date", date);
-        bills->setValue("stock_re2", a.re2[size_t(r)]);
-        bills->setValue("stock_ar", a.ar[size_t(r)]);
-        bills->post();
-    }
+    for (int r = 0; r < bills->recordCount(); ++r)
+        open.insert(bills->valueAt(r, bills->fieldIndex("rid")).toLongLong(),
+                    bills->valueAt(r, bills->fieldIndex("stock_ar")).toLongLong());
+    const qint64 amount = openTotal(*bills);
     head->append();
-    for (const auto &[k, v] : std::initializer_list<std::pair<const char *, QVariant>>{{"comp", session().company},
-                                                                                       {"acct_no", no},
-                                                                                       {"acct_date", date},
-                                                                                       {"acct_ip", member},
-                                                                                       {"acct_type", "應收"},
-                                                                                       {"acct_cash", amount},
-                                                                                       {"acct_money", amount},
-                                                                                       {"acct_re", a.allocated}})
+    for (const auto &[k, v] : std::initializer_list<std::pair<const char *, QVariant>>{
+             {"comp", session().company},
+             {"acct_no", calnonum(db(), numberingRule(DocumentKind::Receipt), session().company, date)},
+             {"acct_date", date},
+             {"acct_ip", member},
+             {"acct_type", "應收"},
+             {"acct_cash", amount},
+             {"acct_money", amount}})
         head->setValue(k, v);
     head->post();
+    settleReceipt(*head, *bills);
+    for (int r = 0; r < bills->recordCount(); ++r) {
+        bills->moveTo(r);
+        bills->setValue("acct_date", date);
+        bills->post();
+    }
     if (loaded)
         *loaded = open;
+    const QString no = head->text("acct_no");
     if (billsOut) {
         *billsOut = std::move(bills);
         *headerOut = std::move(head);
@@ -315,26 +311,8 @@ QString TestFeesRules::collect(const QString &member, const QString &date, int t
 
 void TestFeesRules::checkInvariants()
 {
-    QSqlQuery q = exec(db(),
-                       "select stock_no, stock_total, stock_sum, stock_text, stock_acct, stock_ar, acct_no, "
-                       "(select count(*) from acct_m a where a.comp = s.comp and a.acct_no = s.acct_no) "
-                       "from stock_m s where comp = ? and stock_type = ?",
-                       {session().company, kFeeKind});
-    while (q.next()) {
-        const QString no = q.value(0).toString();
-        QVERIFY2(q.value(1).toLongLong() == q.value(2).toLongLong() + q.value(3).toLongLong(), qPrintable(no));
-        QVERIFY2(q.value(1).toLongLong() == q.value(4).toLongLong(), qPrintable(no));
-        if (isCollected(q.value(6).toString()))
-            QVERIFY2(q.value(7).toInt() == 1, qPrintable(no + " names a missing receipt"));
-        else
-            QVERIFY2(q.value(5).toLongLong() == q.value(4).toLongLong(), qPrintable(no + " unsettled but not open"));
-    }
-    QSqlQuery r = exec(db(),
-                       "select acct_no, acct_re, (select coalesce(sum(stock_re2), 0) from stock_m s "
-                       "where s.comp = a.comp and s.acct_no = a.acct_no) from acct_m a where comp = ?",
-                       {session().company});
-    while (r.next())
-        QVERIFY2(r.value(1).toLongLong() == r.value(2).toLongLong(), qPrintable(r.value(0).toString()));
+    const QStringList faults = test::feeInvariantFaults(db(), session().company);
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join('\n')));
 }
 
 void TestFeesRules::receiptSaveSettlesBillsAndDeleteReopens()
@@ -429,7 +407,7 @@ void TestFeesRules::renumberedAgreementTakesItsBills()
         bills.setValue("stock_no", "24030501" + suffix);
         bills.post();
     }
-    QVERIFY(saveAgreement(session().company, head, bills));
+    QVERIFY(saveAgreement(session().company, head, bills, {}));
     QCOMPARE(head.text("rent_no"), QString("24030502"));
     QCOMPARE(
         scalar(db(), "select count(*) from stock_m where rent_no = '24030502' and stock_no like '24030502%'").toInt(),
@@ -448,34 +426,113 @@ void TestFeesRules::agreementWithBillsIsNotDeleted()
     QCOMPARE(scalar(db(), "select count(*) from rent_m").toInt(), 0);
 }
 
-void TestFeesRules::randomSequenceKeepsInvariants()
+void TestFeesRules::billingDay_data()
+{
+    QTest::addColumn<QString>("day");
+    QTest::addColumn<bool>("taken");
+    for (const char *day : {"1", "05", "31", " 7", ""})
+        QTest::newRow(day) << day << true;
+    for (const char *day : {"0", "00", "32", "45", "1.", "3a", "-1", "100"})
+        QTest::newRow(day) << day << false;
+}
+
+void TestFeesRules::billingDay()
+{
+    QFETCH(QString, day);
+    QFETCH(bool, taken);
+    QCOMPARE(billingDayRefusal(day).isEmpty(), taken);
+}
+
+void TestFeesRules::generateRefusal_data()
+{
+    QTest::addColumn<QVariantMap>("changes");
+    QTest::addColumn<bool>("hasBills");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("ready") << QVariantMap{} << false << "";
+    QTest::newRow("bills exist") << QVariantMap{} << true << "已產生收費不可重複產生!";
+    QTest::newRow("no member") << QVariantMap{{"rent_ip", ""}} << false << "請先輸入會員編號";
+    QTest::newRow("no number") << QVariantMap{{"rent_no", ""}} << false << "單號不可以為空白!";
+    QTest::newRow("bad billing day") << QVariantMap{{"rent_day", "45"}} << false << "帳款日只能是 1 到 31 日!";
+    QTest::newRow("no start date") << QVariantMap{{"rent_sdate", ""}} << false << "請先選擇起始日!";
+}
+
+void TestFeesRules::generateRefusal()
+{
+    QFETCH(QVariantMap, changes);
+    QFETCH(bool, hasBills);
+    QFETCH(QString, refusal);
+    ORL_FRESH_DB(fresh);
+    Dataset head(db(), "rent_m");
+    head.open("select * from rent_m where rent_no is null");
+    head.append();
+    const QVariantMap ready{
+        {"rent_no", "24030501"}, {"rent_ip", "M001"}, {"rent_day", "05"}, {"rent_sdate", "2024/03/05"}};
+    for (auto it = ready.begin(); it != ready.end(); ++it)
+        head.setValue(it.key(), changes.value(it.key(), it.value()));
+    QCOMPARE(orl::generateRefusal(head, hasBills), refusal);
+}
+
+void TestFeesRules::agreementSaveAlignsAndRechecksBills()
 {
     ORL_FRESH_DB(fresh);
-    QRandomGenerator rng(20240305);
-    const QStringList members{"M001", "M002", "M003"};
-    QStringList receipts;
-    for (int step = 0; step < 40; ++step) {
-        const QString member = members[int(rng.bounded(members.size()))];
-        const QString date = QDate(2024, 3, 1).addDays(rng.bounded(3)).toString("yyyy/MM/dd");
-        switch (rng.bounded(3)) {
-        case 0:
-            newAgreement(date, member, qint64(rng.bounded(3)) * 500, 700 + rng.bounded(600),
-                         QString::number(rng.bounded(4)), rng.bounded(2) == 1);
-            break;
-        case 1:
-            if (openBills(member)->recordCount() > 0)
-                receipts << collect(member, date, 1 + int(rng.bounded(3)));
-            break;
-        default:
-            if (!receipts.isEmpty())
-                deleteReceipt(db(), session().company, receipts.takeAt(int(rng.bounded(receipts.size()))));
-            break;
-        }
-        checkInvariants();
-        if (QTest::currentTestFailed())
-            QFAIL(qPrintable(QString("after step %1").arg(step)));
+    const QString no = newAgreement("2024/03/05", "M001", 500, 1000, "2", false); // bills 00, 01, 02
+    collect("M001", "2024/03/06", 1);                                             // 00 collected
+    Dataset head(db(), "rent_m");
+    head.open("select * from rent_m where comp = ? and rent_no = ?", {session().company, no});
+    Dataset bills(db(), "stock_m");
+    bills.open("select * from stock_m where comp = ? and rent_no = ? order by stock_no", {session().company, no});
+    const LoadedBills loaded = loadedBills(bills);
+    QCOMPARE(loaded.size(), 3);
+    head.setValue("rent_ip", "M002");
+    head.setValue("rent_name", "林志明");
+    head.post();
+    bills.moveTo(2);
+    bills.setValue("stock_sum", 1200);
+    recalculateBill(bills, false);
+    bills.post();
+    // Another operator collects bill 01 meanwhile: nothing of this save is written.
+    collect("M001", "2024/03/07", 1);
+    try {
+        saveAgreement(session().company, head, bills, loaded);
+        QFAIL("a bill collected meanwhile was written over");
+    } catch (const SettlementChanged &e) {
+        QCOMPARE(e.billNo(), no + "01");
     }
-    QVERIFY(scalar(db(), "select count(*) from stock_m").toInt() > 0);
+    QCOMPARE(test::stored(db(), "select rent_ip from rent_m"), QStringList{"M001"});
+    QCOMPARE(test::stored(db(), "select stock_ip, stock_sum, stock_ar from stock_m order by stock_no"),
+             QStringList({"M001|500|0", "M001|1000|0", "M001|1000|1000"}));
+    checkInvariants();
+    // Loaded again: the open bill takes the new member, the collected ones keep theirs.
+    bills.open("select * from stock_m where comp = ? and rent_no = ? order by stock_no", {session().company, no});
+    head.refresh();
+    head.setValue("rent_ip", "M002");
+    head.post();
+    saveAgreement(session().company, head, bills, loadedBills(bills));
+    QCOMPARE(test::stored(db(), "select stock_ip from stock_m order by stock_no"),
+             QStringList({"M001", "M001", "M002"}));
+}
+
+void TestFeesRules::nothingIsSavedWithoutANumber()
+{
+    ORL_FRESH_DB(fresh);
+    newAgreement("2024/03/05", "M001", 500, 1000, "1", false);
+    std::unique_ptr<Dataset> bills, head;
+    QHash<qint64, qint64> loaded;
+    collect("M001", "2024/03/06", 2, &loaded, &bills, &head);
+    head->setValue("acct_no", QString());
+    head->post();
+    QVERIFY_THROWS_EXCEPTION(UserError, saveReceipt(session().company, *head, *bills, loaded));
+    Dataset agreement(db(), "rent_m");
+    agreement.open("select * from rent_m where rent_no is null");
+    agreement.append();
+    agreement.setValue("rent_ip", "M001");
+    agreement.post();
+    Dataset none(db(), "stock_m");
+    none.open("select * from stock_m where rent_no is null");
+    QVERIFY_THROWS_EXCEPTION(UserError, saveAgreement(session().company, agreement, none, {}));
+    QCOMPARE(scalar(db(), "select count(*) from acct_m").toInt(), 0);
+    QCOMPARE(scalar(db(), "select count(*) from rent_m").toInt(), 1);
+    checkInvariants();
 }
 
 QTEST_GUILESS_MAIN(TestFeesRules)

@@ -1,5 +1,7 @@
+#include "core/docnumber.h"
 #include "core/referencedata.h"
 #include "core/sqldialect.h"
+#include "feeinvariants.h"
 #include "fees/feerules.h"
 #include "fees/fees.h"
 #include "fees/tacctlist2.h"
@@ -15,9 +17,13 @@
 #include "support/typing.h"
 #include "support/windowcontext.h"
 
+#include <QApplication>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QRandomGenerator>
+#include <QSqlError>
 #include <QTabWidget>
+#include <QTimer>
 #include <QToolButton>
 #include <QtTest>
 
@@ -46,6 +52,22 @@ private slots:
     void documentToOpen();
     void lookupsHandBack();
     void billDateAddressAndPostedBill();
+    void billsFollowTheAgreement_data();
+    void billsFollowTheAgreement();
+    void typedMemberIsCheckedAtSave();
+    void billCollectedMeanwhileIsNotOverwritten_data();
+    void billCollectedMeanwhileIsNotOverwritten();
+    void fullDayRefusesNewDocuments();
+    void documentWithoutNumberIsNotSaved();
+    void postedBillEditsAskAndSave();
+    void approvalWritesPendingAndLocksBills();
+    void billingDay_data();
+    void billingDay();
+    void startDateForEveryNewAgreement();
+    void overlongAddressIsRefused();
+    void lookupsTakeTypedTextAndCloseWithoutPick();
+    void newReceiptCannotBeDeleted();
+    void randomSequenceKeepsInvariants();
 
 private:
     static QSqlDatabase db() { return QSqlDatabase::database("CUSConnection1"); }
@@ -57,6 +79,19 @@ private:
     }
     // A saved agreement of the member with a joining fee and two yearly bills; returns its number.
     static QString makeAgreement(const QString &member, bool taxable = true);
+    // Fills the agreement shown (new) for the member and generates its three bills.
+    static void fillAgreement(Trent1_F &w, const QString &member, bool taxable = true);
+    // Enters a receipt of every open bill of the member and settles it, unsaved.
+    static void settleAll(Tacctlist2 &w, const QString &member)
+    {
+        typeAndLeave(w.DBEdit3, member);
+        w.Button4Click();
+        typeInto(w.DBEdit6, w.Edit1->text());
+        w.Button3Click();
+    }
+    // Another operator collects a bill: its receipt exists and the bill is settled.
+    static void collectElsewhere(const QString &billNo, const QString &receiptNo);
+    static QString todayStem(DocumentKind kind) { return dayStem(numberingRule(kind), Session::today()); }
 };
 
 void TestFeesWindows::init()
@@ -72,6 +107,33 @@ QString TestFeesWindows::makeAgreement(const QString &member, bool taxable)
     Trent1_F w(nullptr, windowContext());
     if (!w.isNew())
         w.toolbarsbinsertClick();
+    fillAgreement(w, member, taxable);
+    w.toolbarsbpostClick();
+    return w.rentQuery->text("rent_no");
+}
+
+void TestFeesWindows::collectElsewhere(const QString &billNo, const QString &receiptNo)
+{
+    const QString member = scalar(db(), "select stock_ip from stock_m where stock_no = ?", {billNo}).toString();
+    const qint64 open = scalar(db(), "select stock_ar from stock_m where stock_no = ?", {billNo}).toLongLong();
+    insertRow(db(), "acct_m",
+              {{"comp", session().company},
+               {"acct_no", receiptNo},
+               {"acct_date", Session::today()},
+               {"acct_ip", member},
+               {"acct_type", "應收"},
+               {"acct_cash", open},
+               {"acct_money", open},
+               {"acct_re", open},
+               {"acct_checknum", 0},
+               {"acct_other", 0},
+               {"acct_bank", 0}});
+    exec(db(), "update stock_m set acct_no = ?, acct_date = ?, stock_re2 = stock_ar, stock_ar = 0 where stock_no = ?",
+         {receiptNo, Session::today(), billNo});
+}
+
+void TestFeesWindows::fillAgreement(Trent1_F &w, const QString &member, bool taxable)
+{
     typeAndLeave(w.DBEdit3, member);
     w.rentQuery->setValue("rent_sdate", "2024/01/31");
     w.startDateChange();
@@ -81,8 +143,6 @@ QString TestFeesWindows::makeAgreement(const QString &member, bool taxable)
     w.rentQuery->setValue("rent_time", "2");
     w.periodsChange();
     w.Button4Click();
-    w.toolbarsbpostClick();
-    return w.rentQuery->text("rent_no");
 }
 
 void TestFeesWindows::agreementGeneratesAndSavesBills()
@@ -358,10 +418,7 @@ void TestFeesWindows::postedReceiptAsksTwice()
     makeAgreement("M001");
     ScriptedDialogs dialogs;
     Tacctlist2 w(nullptr, windowContext());
-    typeAndLeave(w.DBEdit3, "M001");
-    w.Button4Click();
-    typeInto(w.DBEdit6, w.Edit1->text());
-    w.Button3Click();
+    settleAll(w, "M001");
     w.toolbarsbpostClick();
     const QString receipt = w.acctQuery->text("acct_no");
     exec(db(), "update acct_m set finc_no = 'V001'");
@@ -525,6 +582,581 @@ void TestFeesWindows::billDateAddressAndPostedBill()
     w.toolbarsbpostClick();
     QCOMPARE(scalar(db(), "select stock_ivno from stock_m where stock_no = ?", {no + "01"}).toString(),
              QString("AB12345678"));
+}
+
+void TestFeesWindows::billsFollowTheAgreement_data()
+{
+    QTest::addColumn<bool>("leaveBoxes");
+    // The toolbar's save takes no focus: boxes typed into and not left are taken at save too.
+    QTest::newRow("boxes left") << true;
+    QTest::newRow("saved from the toolbar") << false;
+}
+
+void TestFeesWindows::billsFollowTheAgreement()
+{
+    QFETCH(bool, leaveBoxes);
+    ORL_FRESH_DB(fresh);
+    ScriptedDialogs dialogs;
+    addMember("M001", "陳怡君");
+    addMember("M002", "林志明");
+    Trent1_F w(nullptr, windowContext());
+    w.Button4Click();
+    QCOMPARE(dialogs.lastText(), QString("請先輸入會員編號"));
+    QVERIFY(w.stockQuery->isEmpty());
+    fillAgreement(w, "M001");
+    QCOMPARE(w.stockQuery->recordCount(), 3);
+    // The member corrected and the number typed after the bills were generated.
+    const QString typedNo = todayStem(DocumentKind::Agreement) + "77";
+    for (const auto &[box, text] : {std::pair{w.DBEdit3, QString("M002")}, std::pair{w.DBEdit2, typedNo}})
+        leaveBoxes ? typeAndLeave(box, text) : typeInto(box, text);
+    if (leaveBoxes) {
+        w.stockQuery->first();
+        QCOMPARE(w.stockQuery->text("stock_no"), typedNo + "00"); // the list follows at once
+    }
+    w.toolbarsbpostClick();
+    QCOMPARE(stored("select rent_no, rent_ip, rent_name from rent_m"), QStringList{typedNo + "|M002|林志明"});
+    QCOMPARE(stored("select stock_no, rent_no, stock_ip, stock_name from stock_m order by stock_no"),
+             QStringList({typedNo + "00|" + typedNo + "|M002|林志明", typedNo + "01|" + typedNo + "|M002|林志明",
+                          typedNo + "02|" + typedNo + "|M002|林志明"}));
+}
+
+void TestFeesWindows::typedMemberIsCheckedAtSave()
+{
+    ORL_FRESH_DB(fresh);
+    ScriptedDialogs dialogs;
+    addMember("M001", "陳怡君");
+    makeAgreement("M001");
+    Trent1_F rent(nullptr, windowContext());
+    rent.toolbarsbinsertClick();
+    Tacctlist2 receipt(nullptr, windowContext());
+    for (const auto &[window, box] : {std::pair<Tbase *, QLineEdit *>{&rent, rent.DBEdit3},
+                                      std::pair<Tbase *, QLineEdit *>{&receipt, receipt.DBEdit3}}) {
+        dialogs.clear();
+        typeInto(box, "M999");
+        window->toolbarsbpostClick();
+        QCOMPARE(dialogs.texts(), QStringList{"客戶不存在!"});
+        QCOMPARE(box->text(), QString());
+    }
+    // Loading bills takes the typed member too, with its name.
+    typeInto(receipt.DBEdit3, "M001");
+    receipt.Button4Click();
+    QCOMPARE(receipt.acctQuery->text("acct_name"), QString("陳怡君"));
+    QCOMPARE(receipt.stockQuery->recordCount(), 3);
+    QCOMPARE(scalar(db(), "select count(*) from rent_m").toInt(), 1);
+    QCOMPARE(scalar(db(), "select count(*) from acct_m").toInt(), 0);
+}
+
+void TestFeesWindows::billCollectedMeanwhileIsNotOverwritten_data()
+{
+    QTest::addColumn<QString>("change");
+    QTest::newRow("fee changed") << "fee";
+    QTest::newRow("bill deleted") << "delete";
+}
+
+void TestFeesWindows::billCollectedMeanwhileIsNotOverwritten()
+{
+    QFETCH(QString, change);
+    ORL_FRESH_DB(fresh);
+    ScriptedDialogs dialogs;
+    addMember("M001", "陳怡君");
+    const QString no = makeAgreement("M001", false); // 500, 1000, 1000
+    Trent1_F w(nullptr, windowContext());
+    QVERIFY(w.showAgreement(no));
+    w.stockQuery->moveTo(1);
+    if (change == "fee") {
+        QAbstractItemModel *m = w.TfrmColorDBGrid1->model();
+        m->setData(m->index(1, 2), 2000);
+        w.stockQuery->moveTo(0);
+    } else {
+        w.Button5Click();
+    }
+    QVERIFY(dialogs.shown().empty());
+    const QString receipt = dayStem(numberingRule(DocumentKind::Receipt), Session::today()) + "01";
+    collectElsewhere(no + "01", receipt);
+    w.toolbarsbpostClick();
+    QVERIFY2(dialogs.lastText().contains(no + "01"), qPrintable(dialogs.lastText()));
+    QCOMPARE(dialogs.shown().back().title, QString("資料錯誤"));
+    QCOMPARE(
+        stored("select stock_no, stock_sum, stock_total, stock_ar, stock_re2, acct_no from stock_m "
+               "order by stock_no"),
+        QStringList({no + "00|500|500|500|0|", no + "01|1000|1000|0|1000|" + receipt, no + "02|1000|1000|1000|0|"}));
+    QVERIFY(w.toolbar->sbcancel->isEnabled()); // the operator's change waits to be cancelled
+}
+
+void TestFeesWindows::fullDayRefusesNewDocuments()
+{
+    ORL_FRESH_DB(fresh);
+    ScriptedDialogs dialogs;
+    for (int i = 1; i <= 99; ++i) {
+        const QString seq = QStringLiteral("%1").arg(i, 2, 10, QLatin1Char('0'));
+        insertRow(db(), "rent_m",
+                  {{"comp", session().company},
+                   {"rent_no", todayStem(DocumentKind::Agreement) + seq},
+                   {"rent_date", Session::today()}});
+        insertRow(db(), "acct_m",
+                  {{"comp", session().company},
+                   {"acct_no", todayStem(DocumentKind::Receipt) + seq},
+                   {"acct_date", Session::today()},
+                   {"acct_type", "應收"}});
+    }
+    Trent1_F rent(nullptr, windowContext());
+    Tacctlist2 receipt(nullptr, windowContext());
+    for (DocumentWindow *w : std::initializer_list<DocumentWindow *>{&rent, &receipt}) {
+        QVERIFY(!w->isAdding());
+        dialogs.clear();
+        w->toolbarsbinsertClick();
+        QVERIFY2(dialogs.lastText().contains("99"), qPrintable(dialogs.lastText()));
+        QVERIFY(!w->isAdding());
+        QCOMPARE(w->header()->state(), Dataset::State::Browse);
+        QCOMPARE(w->number().right(2), QString("99"));
+    }
+    QCOMPARE(scalar(db(), "select count(*) from rent_m").toInt(), 99);
+    QCOMPARE(scalar(db(), "select count(*) from acct_m").toInt(), 99);
+}
+
+void TestFeesWindows::documentWithoutNumberIsNotSaved()
+{
+    ORL_FRESH_DB(fresh);
+    ScriptedDialogs dialogs;
+    addMember("M001", "陳怡君");
+    makeAgreement("M001");
+    Trent1_F rent(nullptr, windowContext());
+    rent.toolbarsbinsertClick();
+    typeAndLeave(rent.DBEdit3, "M001");
+    typeAndLeave(rent.DBEdit2, "");
+    rent.toolbarsbpostClick();
+    QCOMPARE(dialogs.lastText(), QString("單號不可以為空白!"));
+    QCOMPARE(scalar(db(), "select count(*) from rent_m").toInt(), 1);
+
+    // A receipt whose number went missing never settles its bills under an empty number.
+    Tacctlist2 r(nullptr, windowContext());
+    settleAll(r, "M001");
+    r.acctQuery->setValue("acct_no", QString());
+    r.toolbarsbpostClick();
+    QCOMPARE(dialogs.lastText(), QString("單號不可以為空白!"));
+    QCOMPARE(scalar(db(), "select count(*) from acct_m").toInt(), 0);
+    QCOMPARE(scalar(db(), "select count(*) from stock_m where stock_ar = stock_acct").toInt(), 3);
+}
+
+void TestFeesWindows::postedBillEditsAskAndSave()
+{
+    ORL_FRESH_DB(fresh);
+    ScriptedDialogs dialogs;
+    addMember("M001", "陳怡君");
+    const QString first = makeAgreement("M001");
+    const QString second = makeAgreement("M001");
+    Trent1_F w(nullptr, windowContext());
+    QVERIFY(w.showAgreement(first));
+    QAbstractItemModel *m = w.TfrmColorDBGrid1->model();
+    m->setData(m->index(2, 2), 1200);
+    w.stockQuery->moveTo(0); // the edit is posted by leaving the row
+    QCOMPARE(w.rentQuery->state(), Dataset::State::Browse);
+    QVERIFY(w.toolbar->sbpost->isEnabled());
+    QVERIFY(w.toolbar->sbcancel->isEnabled());
+    QVERIFY(!w.toolbar->sbnext->isEnabled());
+    dialogs.answerNo();
+    QVERIFY(!w.showAgreement(second));
+    QCOMPARE(dialogs.lastText(), QString("確定要離開嗎?"));
+    QCOMPARE(w.rentQuery->text("rent_no"), first);
+    w.toolbarsbpostClick();
+    QCOMPARE(stored("select stock_sum, stock_total, stock_ar from stock_m where stock_no = ?", {first + "02"}),
+             QStringList{"1200|1260|1260"});
+    QVERIFY(!w.toolbar->sbpost->isEnabled());
+}
+
+void TestFeesWindows::approvalWritesPendingAndLocksBills()
+{
+    ORL_FRESH_DB(fresh);
+    ScriptedDialogs dialogs;
+    addMember("M001", "陳怡君");
+    const QString no = makeAgreement("M001");
+    Trent1_F w(nullptr, windowContext());
+    QVERIFY(w.Button4->isEnabled());
+    QAbstractItemModel *m = w.TfrmColorDBGrid1->model();
+    m->setData(m->index(1, 2), 2000);
+    w.stockQuery->moveTo(0);
+    QVERIFY(w.toolbar->sblock->isEnabled());
+    w.toolbarsblockClick();
+    QVERIFY2(dialogs.shown().empty(), qPrintable(dialogs.lastText()));
+    QCOMPARE(stored("select rec_lock from rent_m"), QStringList{"王小明"});
+    QCOMPARE(stored("select stock_sum, stock_ar from stock_m where stock_no = ?", {no + "01"}),
+             QStringList{"2000|2100"});
+    QVERIFY(!w.hasUnsavedChanges());
+    // Approved: no bill is generated, changed or deleted.
+    QVERIFY(!w.Button4->isEnabled());
+    QVERIFY(!w.Button5->isEnabled());
+    QVERIFY(w.TfrmColorDBGrid1->isReadOnly());
+    QVERIFY(!(m->flags(m->index(1, 2)) & Qt::ItemIsEditable));
+    QVERIFY(!w.toolbar->sbpost->isEnabled());
+    w.toolbarsbunlockClick();
+    QCOMPARE(stored("select rec_lock from rent_m"), QStringList{""});
+    QVERIFY(w.Button4->isEnabled());
+    QVERIFY(!w.TfrmColorDBGrid1->isReadOnly());
+}
+
+void TestFeesWindows::billingDay_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("0") << "0" << false;
+    QTest::newRow("45") << "45" << false;
+    QTest::newRow("1.") << "1." << false;
+    QTest::newRow("31") << "31" << true;
+    QTest::newRow("5") << "5" << true;
+}
+
+void TestFeesWindows::billingDay()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, accepted);
+    const QString refused = "帳款日只能是 1 到 31 日!";
+    ORL_FRESH_DB(fresh);
+    ScriptedDialogs dialogs;
+    addMember("M001", "陳怡君");
+    Trent1_F w(nullptr, windowContext());
+    typeAndLeave(w.DBEdit3, "M001");
+    typeAndLeave(w.DBEdit14, typed);
+    if (accepted) {
+        QVERIFY2(dialogs.shown().empty(), qPrintable(dialogs.lastText()));
+        w.Button4Click();
+        w.stockQuery->last();
+        QCOMPARE(w.stockQuery->text("stock_date").right(2), QString("%1").arg(typed.toInt(), 2, 10, QChar('0')));
+        w.toolbarsbpostClick();
+        QCOMPARE(scalar(db(), "select count(*) from rent_m").toInt(), 1);
+        return;
+    }
+    QCOMPARE(dialogs.texts(), QStringList{refused});
+    w.Button4Click();
+    QCOMPARE(dialogs.lastText(), refused);
+    QVERIFY(w.stockQuery->isEmpty());
+    dialogs.clear();
+    w.toolbarsbpostClick();
+    QCOMPARE(dialogs.texts(), QStringList{refused});
+    QCOMPARE(scalar(db(), "select count(*) from rent_m").toInt(), 0);
+}
+
+void TestFeesWindows::startDateForEveryNewAgreement()
+{
+    ORL_FRESH_DB(fresh);
+    ScriptedDialogs dialogs;
+    addMember("M001", "陳怡君");
+    Trent1_F w(nullptr, windowContext());
+    fillAgreement(w, "M001");
+    w.toolbarsbpostClick();
+    QVERIFY(w.DBEdit10->isReadOnly()); // its bills were generated from it
+    QVERIFY(!w.Button2->isEnabled());
+    for (int i = 0; i < 2; ++i) {
+        w.toolbarsbinsertClick();
+        QVERIFY(!w.DBEdit10->isReadOnly());
+        QVERIFY(w.Button2->isEnabled());
+        typeAndLeave(w.DBEdit3, "M001");
+        w.Button2Click();
+        w.MonthCalendar1->pick(QDate(2024, 6, 15));
+        QCOMPARE(w.rentQuery->text("rent_day"), QString("15"));
+        w.toolbarsbpostClick();
+    }
+    QCOMPARE(stored("select rent_sdate from rent_m order by rent_no"),
+             QStringList({"2024/01/31", "2024/06/15", "2024/06/15"}));
+}
+
+void TestFeesWindows::overlongAddressIsRefused()
+{
+    ORL_FRESH_DB(fresh);
+    ScriptedDialogs dialogs;
+    addMember("M001", "陳怡君");
+    makeAgreement("M001");
+    const QString longAddress = QString("臺北市大安區和平東路二段106號").repeated(4);
+    shellServices().pickAddress = [longAddress](QWidget *) { return AddressPick{longAddress, "106"}; };
+    Trent1_F w(nullptr, windowContext());
+    w.btnAddressClick();
+    shellServices().pickAddress = nullptr;
+    QCOMPARE(dialogs.shown().size(), size_t(1));
+    QCOMPARE(dialogs.shown().back().title, QString("資料錯誤"));
+    QVERIFY2(dialogs.lastText().contains("連絡地址") && dialogs.lastText().contains("50"),
+             qPrintable(dialogs.lastText()));
+    QCOMPARE(w.rentQuery->text("rent_add"), QString("臺北市大安區和平東路二段106號"));
+    QVERIFY(!w.hasUnsavedChanges());
+}
+
+namespace {
+
+// Runs with the next modal lookup once it is shown: what it started with, then how it is closed.
+void whenLookupShows(const std::function<void(Tsbase &)> &handle)
+{
+    QTimer::singleShot(0, [handle] {
+        auto *lookup = qobject_cast<Tsbase *>(QApplication::activeModalWidget());
+        QVERIFY(lookup);
+        handle(*lookup);
+        if (lookup->isVisible())
+            lookup->reject();
+    });
+}
+
+} // namespace
+
+void TestFeesWindows::lookupsTakeTypedTextAndCloseWithoutPick()
+{
+    ORL_FRESH_DB(fresh);
+    ScriptedDialogs dialogs;
+    addMember("M001", "陳怡君");
+    addMember("M002", "林志明");
+    const QString no = makeAgreement("M001");
+    Trent1_F rent(nullptr, windowContext());
+    rent.show();
+    // The agreement lookup starts with what the toolbar's box holds.
+    rent.toolbar->Edit1->setText(no.left(6));
+    QString started;
+    whenLookupShows([&](Tsbase &lookup) { started = lookup.Edit1->text(); });
+    rent.Button6->click();
+    QCOMPARE(started, no.left(6));
+
+    // The member lookup starts with the typed text; its close box and Escape pick nothing.
+    rent.toolbarsbinsertClick();
+    rent.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&rent));
+    rent.DBEdit3->setFocus();
+    QVERIFY(rent.DBEdit3->hasFocus());
+    typeInto(rent.DBEdit3, "林");
+    int listed = 0;
+    whenLookupShows([&](Tsbase &lookup) {
+        started = lookup.Edit1->text();
+        listed = lookup.query()->recordCount();
+        lookup.close();
+    });
+    // Pressing the button takes the focus from the box: the typed text is a search, not a number.
+    QTest::mouseClick(rent.Button7, Qt::LeftButton);
+    QCOMPARE(started, QString("林"));
+    QCOMPARE(listed, 1);
+    QCOMPARE(rent.rentQuery->text("rent_name"), QString());
+
+    Tacctlist2 receipt(nullptr, windowContext());
+    receipt.show();
+    whenLookupShows([&](Tsbase &lookup) { QTest::keyClick(&lookup, Qt::Key_Escape); });
+    receipt.Button9->click();
+    QCOMPARE(receipt.acctQuery->text("acct_ip"), QString());
+    QCOMPARE(receipt.acctQuery->text("acct_name"), QString());
+    QVERIFY(dialogs.shown().empty());
+}
+
+void TestFeesWindows::newReceiptCannotBeDeleted()
+{
+    ORL_FRESH_DB(fresh);
+    ScriptedDialogs dialogs;
+    addMember("M001", "陳怡君");
+    makeAgreement("M001");
+    Tacctlist2 w(nullptr, windowContext());
+    QVERIFY(!w.toolbar->sbdelete->isEnabled());
+    settleAll(w, "M001"); // settling posts the new receipt, still unsaved
+    QVERIFY(w.isNew());
+    QVERIFY(!w.toolbar->sbdelete->isEnabled());
+    w.toolbarsbpostClick();
+    QVERIFY(w.toolbar->sbdelete->isEnabled());
+}
+
+namespace {
+
+// A second operator's connection to the same database, closed before the database goes.
+struct SecondConnection {
+    QSqlDatabase db;
+    SecondConnection()
+    {
+        db = QSqlDatabase::cloneDatabase(QSqlDatabase::database("CUSConnection1"), "second");
+        if (!db.open())
+            qFatal("second connection: %s", qPrintable(db.lastError().text()));
+    }
+    ~SecondConnection()
+    {
+        db.close();
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase("second");
+    }
+};
+
+// The second operator collects one bill on a receipt of its own, through the rules the receipt window
+// saves with. Returns the receipt's number.
+QString collectOn(const QSqlDatabase &db, const QString &billNo)
+{
+    const QString company = session().company;
+    Dataset bills(db, "stock_m");
+    bills.open("select * from stock_m where comp = ? and stock_no = ? and stock_type = ?", {company, billNo, kFeeKind});
+    Dataset receipt(db, "acct_m");
+    receipt.open("select * from acct_m where comp = ? and acct_no is null", {company});
+    const qint64 open = openTotal(bills);
+    receipt.append();
+    for (const auto &[field, value] : std::initializer_list<std::pair<const char *, QVariant>>{
+             {"comp", company},
+             {"acct_no", calnonum(db, numberingRule(DocumentKind::Receipt), company, Session::today())},
+             {"acct_date", Session::today()},
+             {"acct_ip", bills.value("stock_ip")},
+             {"acct_type", "應收"},
+             {"acct_cash", open},
+             {"acct_checknum", 0},
+             {"acct_other", 0},
+             {"acct_bank", 0},
+             {"acct_money", open}})
+        receipt.setValue(field, value);
+    receipt.post();
+    settleReceipt(receipt, bills);
+    saveReceipt(company, receipt, bills, {{bills.value("rid").toLongLong(), open}});
+    return receipt.text("acct_no");
+}
+
+// The rows of the agreement's bill list not yet collected.
+std::vector<int> openRows(const Trent1_F &w)
+{
+    std::vector<int> rows;
+    for (int r = 0; r < w.stockQuery->recordCount(); ++r)
+        if (!isCollected(w.stockQuery->valueAt(r, w.stockQuery->fieldIndex("acct_no")).toString()))
+            rows.push_back(r);
+    return rows;
+}
+
+} // namespace
+
+// Random work of two operators through the windows (and a second connection collecting at the same
+// time): after every step each bill, receipt and agreement still agree with each other.
+void TestFeesWindows::randomSequenceKeepsInvariants()
+{
+    ORL_FRESH_DB(fresh);
+    SecondConnection second;
+    ScriptedDialogs dialogs;
+    const QStringList members{"M001", "M002", "M003"};
+    for (const QString &m : members)
+        addMember(m, "會員" + m);
+    Trent1_F rent(nullptr, windowContext());
+    Tacctlist2 receipt(nullptr, windowContext());
+    QRandomGenerator rng(20240305);
+    const auto coin = [&rng] { return rng.bounded(2) == 1; };
+    const auto type = [&](QLineEdit *box, const QString &text) {
+        coin() ? typeAndLeave(box, text) : typeInto(box, text);
+    };
+    const auto pickAgreement = [&] {
+        const QStringList all = stored("select rent_no from rent_m order by rent_no");
+        return all.isEmpty() ? QString() : all[int(rng.bounded(all.size()))];
+    };
+    // A new receipt with the member's open bills loaded; false (and cancelled) when there are none.
+    const auto loadReceipt = [&](const QString &member) {
+        if (!receipt.isNew())
+            receipt.toolbarsbinsertClick();
+        type(receipt.DBEdit3, member);
+        receipt.Button4Click();
+        if (!receipt.stockQuery->isEmpty())
+            return true;
+        receipt.toolbarsbcancelClick();
+        return false;
+    };
+    QStringList receipts;
+    int typedSequence = 60;
+    int refusedConcurrent = 0;
+    for (int step = 0; step < 60; ++step) {
+        dialogs.clear();
+        QStringList allowed{renumberedMessage()};
+        const QString member = members[int(rng.bounded(members.size()))];
+        const int what = int(rng.bounded(6));
+        switch (what) {
+        case 0: { // a new agreement: bills tried before the member, member corrected, number typed
+            if (!rent.isNew())
+                rent.toolbarsbinsertClick();
+            if (coin()) {
+                rent.Button4Click();
+                allowed << "請先輸入會員編號";
+            }
+            type(rent.DBEdit3, member);
+            rent.rentQuery->setValue("rent_money", qint64(rng.bounded(3)) * 500);
+            rent.rentQuery->setValue("rent_money1", 700 + rng.bounded(600));
+            rent.rentQuery->setValue("rent_time", QString::number(rng.bounded(4)));
+            rent.rentQuery->setValue("rent_invtype", coin() ? "應稅" : "免稅");
+            rent.Button4Click();
+            if (coin())
+                type(rent.DBEdit3, members[int(rng.bounded(members.size()))]);
+            if (coin())
+                type(rent.DBEdit2, todayStem(DocumentKind::Agreement) + QString::number(typedSequence++));
+            rent.toolbarsbpostClick();
+            QVERIFY(!rent.isNew());
+            break;
+        }
+        case 1: { // a receipt of a member's open bills, one possibly left out
+            if (!loadReceipt(member))
+                break;
+            if (receipt.stockQuery->recordCount() > 1 && coin()) {
+                receipt.stockQuery->moveTo(int(rng.bounded(receipt.stockQuery->recordCount())));
+                receipt.Button5Click();
+            }
+            typeInto(receipt.DBEdit6, receipt.Edit1->text());
+            receipt.Button3Click();
+            receipt.toolbarsbpostClick();
+            QVERIFY(!receipt.isNew());
+            receipts << receipt.acctQuery->text("acct_no");
+            break;
+        }
+        case 2: { // a receipt deleted: its bills open again
+            if (receipts.isEmpty())
+                break;
+            if (receipt.isNew())
+                receipt.toolbarsbcancelClick();
+            QVERIFY(receipt.showReceipt(receipts.takeAt(int(rng.bounded(receipts.size())))));
+            dialogs.answerYes();
+            allowed << "確定要刪除嗎?";
+            receipt.toolbarsbdeleteClick();
+            break;
+        }
+        case 3:   // an open bill's fee changed or the bill deleted, and saved
+        case 4: { // the same while the second operator collects that bill
+            const QString no = pickAgreement();
+            if (no.isEmpty() || !rent.showAgreement(no))
+                break;
+            const std::vector<int> open = openRows(rent);
+            if (open.empty())
+                break;
+            const int row = open[size_t(rng.bounded(int(open.size())))];
+            const QString billNo = rent.stockQuery->valueAt(row, rent.stockQuery->fieldIndex("stock_no")).toString();
+            rent.stockQuery->moveTo(row);
+            if (coin()) {
+                QAbstractItemModel *m = rent.TfrmColorDBGrid1->model();
+                m->setData(m->index(row, 2), 500 + rng.bounded(1000));
+            } else {
+                rent.Button5Click();
+            }
+            if (what == 4) {
+                receipts << collectOn(second.db, billNo);
+                allowed = QStringList{};
+            }
+            rent.toolbarsbpostClick();
+            if (what == 4) {
+                QVERIFY2(dialogs.lastText().contains(billNo), qPrintable(dialogs.lastText()));
+                ++refusedConcurrent;
+                dialogs.clear();
+                rent.toolbarsbcancelClick();
+            }
+            break;
+        }
+        default: { // a receipt settled while the second operator collects one of its bills
+            if (!loadReceipt(member))
+                break;
+            receipt.stockQuery->moveTo(int(rng.bounded(receipt.stockQuery->recordCount())));
+            const QString billNo = receipt.stockQuery->text("stock_no");
+            receipts << collectOn(second.db, billNo);
+            typeInto(receipt.DBEdit6, receipt.Edit1->text());
+            receipt.Button3Click();
+            receipt.toolbarsbpostClick();
+            QVERIFY2(dialogs.lastText().contains(billNo), qPrintable(dialogs.lastText()));
+            ++refusedConcurrent;
+            dialogs.clear();
+            receipt.toolbarsbcancelClick();
+            break;
+        }
+        }
+        for (const QString &text : dialogs.texts())
+            QVERIFY2(allowed.contains(text), qPrintable(QString("step %1 (%2): %3").arg(step).arg(what).arg(text)));
+        const QStringList faults = feeInvariantFaults(db(), session().company);
+        QVERIFY2(faults.isEmpty(),
+                 qPrintable(QString("after step %1 (%2):\n").arg(step).arg(what) + faults.join('\n')));
+    }
+    QVERIFY(refusedConcurrent > 0);
+    QVERIFY(scalar(db(), "select count(*) from acct_m").toInt() > 0);
+    QVERIFY(
+        scalar(db(), "select count(*) from stock_m where acct_no is null or acct_no = '' or acct_no = ?", {kUnsettled})
+            .toInt() > 0);
 }
 
 QTEST_MAIN(TestFeesWindows)

@@ -90,6 +90,7 @@ private slots:
     void pendingLineChangesAskBeforeLeaving();
     void refusedNumberStopsTheInsert();
     void deleteTakesTheLines();
+    void showsDocumentsSavedElsewhere();
     void failuresAreReported_data();
     void failuresAreReported();
 };
@@ -196,6 +197,26 @@ void TestDocument::deleteTakesTheLines()
     QCOMPARE(stored("select count(*) from service_m"), QStringList{"0"});
     QCOMPARE(stored("select count(*) from service_item"), QStringList{"0"});
     QVERIFY(w.isAdding()); // the list is empty again
+}
+
+void TestDocument::showsDocumentsSavedElsewhere()
+{
+    ORL_FRESH_DB(fresh);
+    ScriptedDialogs dlg;
+    ChargeProbe w;
+    w.addLine("鋼琴課", 1200);
+    w.toolbarsbpostClick();
+    const QString mine = w.number();
+    // Another operator saves a document after this window read its list; a lookup may pick it.
+    const QString theirs = todayStem() + "02";
+    exec(fresh->db(), "insert into service_m (comp, ser_no, ser_date) values (?, ?, ?)",
+         {session().company, theirs, Session::today()});
+    QVERIFY(w.showDocument(theirs));
+    QCOMPARE(w.number(), theirs);
+    QVERIFY(!w.showDocument(todayStem() + "03"));
+    QCOMPARE(w.number(), theirs); // an unknown number leaves the document shown
+    QVERIFY(w.showDocument(mine));
+    QVERIFY(dlg.shown().empty());
 }
 
 void TestDocument::failuresAreReported_data()

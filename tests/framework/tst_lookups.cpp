@@ -197,6 +197,7 @@ private slots:
     void memberSearch_data();
     void memberSearch();
     void memberPickAndLeave();
+    void closeBoxAndEscapeLeave();
     void memberTitleSort();
     void mouseAndKeyboard();
     void everyDialog();
@@ -292,6 +293,35 @@ void TestLookups::memberPickAndLeave()
         QCOMPARE(finished.count(), 1);
         QCOMPARE(lookupPicks().number(PickKind::Member), QStringLiteral("M002"));
     }
+    QVERIFY(scripted.shown().empty());
+}
+
+void TestLookups::closeBoxAndEscapeLeave()
+{
+    ORL_FRESH_DB(fresh);
+    seedMembers(fresh->db());
+    ScriptedDialogs scripted;
+    // Closed by its close box or by Escape, the member lookup leaves as "離開" does: nothing is picked.
+    for (const bool escape : {false, true}) {
+        Tshcus dlg;
+        dlg.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dlg));
+        dlg.query()->moveTo(2);
+        if (escape)
+            QTest::keyClick(dlg.Edit1, Qt::Key_Escape);
+        else
+            dlg.close();
+        QVERIFY(!dlg.isVisible());
+        QCOMPARE(dlg.result(), int(QDialog::Rejected));
+        QVERIFY(!dlg.hasRows());
+        QVERIFY(dlg.currentRow().isEmpty());
+    }
+    // A document lookup closed so clears its pick.
+    lookupPicks().set(PickKind::Receipt, {{"acct_no", "A113030501"}});
+    Tshacct receipts;
+    receipts.show();
+    receipts.close();
+    QVERIFY(lookupPicks().number(PickKind::Receipt).isEmpty());
     QVERIFY(scripted.shown().empty());
 }
 

@@ -66,16 +66,24 @@ ReportTemplate templateFrom(const QString &file)
     return t;
 }
 
-ReportData receiptData()
+// A receipt settling the given number of bills: the joining fee of 525, then yearly bills of 1050.
+ReportData receiptData(int bills = 2)
 {
     ReportData d;
-    d.addDataset("acct2rep1",
-                 rows({"acct_no", "acct_date", "acct_ip", "acct_name", "acct_cash", "acct_bank", "acct_checknum",
-                       "acct_check", "acct_checkdate", "acct_memo1", "acct_money", "acct_other"},
-                      {{"A113030501", "2024/03/05", "M0012", "陳怡君", 1050, 500, 0, "", "", "113年度會費", 1550, 0}}));
-    d.addDataset("acct2rep2",
-                 rows({"stock_type", "stock_date", "stock_no", "stock_re2"},
-                      {{"會費", "2024/01/10", "R113011001", 1050}, {"會費", "2024/02/10", "R113021001", 500}}));
+    QList<QVariantList> lines;
+    qint64 total = 0;
+    for (int i = 0; i < bills; ++i) {
+        const qint64 amount = i == 0 ? 525 : 1050;
+        total += amount;
+        lines << QVariantList{"會費", QDate(2024, 1, 10).addYears(i).toString("yyyy/MM/dd"),
+                              QString("24011001%1").arg(i, 2, 10, QChar('0')), amount};
+    }
+    d.addDataset(
+        "acct2rep1",
+        rows({"acct_no", "acct_date", "acct_ip", "acct_name", "acct_cash", "acct_bank", "acct_checknum", "acct_check",
+              "acct_checkdate", "acct_memo1", "acct_money", "acct_other"},
+             {{"A113030501", "2024/03/05", "M0012", "陳怡君", total - 500, 500, 0, "", "", "113年度會費", total, 0}}));
+    d.addDataset("acct2rep2", rows({"stock_type", "stock_date", "stock_no", "stock_re2"}, lines));
     d.addDataset("acct2rep3", company());
     return d;
 }
@@ -313,6 +321,9 @@ private slots:
     void initTestCase();
     void sampleTemplates_data();
     void sampleTemplates();
+    void receiptPagesKeepHeadingAndTotals_data();
+    void receiptPagesKeepHeadingAndTotals();
+    void halfPagePrintsOnA4();
     void pdfHoldsChineseText();
     void expressions_data();
     void expressions();
@@ -342,7 +353,9 @@ void TestReport::sampleTemplates_data()
 {
     QTest::addColumn<QString>("file");
     QTest::addColumn<ReportData>("data");
-    QTest::newRow("acct2") << "acct2.fr3" << receiptData();
+    QTest::newRow("acct2-1") << "acct2.fr3" << receiptData(1);
+    QTest::newRow("acct2-11") << "acct2.fr3" << receiptData(11);
+    QTest::newRow("acct2-30") << "acct2.fr3" << receiptData(30);
     QTest::newRow("premon1") << "premon1.fr3" << prepaymentData();
     QTest::newRow("nservice1") << "nservice1.fr3" << serviceDocument("nservice1");
     QTest::newRow("service1") << "service1.fr3" << serviceDocument("service1");
@@ -366,13 +379,81 @@ void TestReport::sampleTemplates()
     const ReportTemplate t = templateFrom(file);
     QVERIFY(t.master());
     const QString dump = layoutReport(t, data, fixedOptions(folder.path())).dump();
-    const QString golden = kGolden + "/" + QString(file).replace(".fr3", ".txt");
+    const QString golden = kGolden + "/" + QString::fromUtf8(QTest::currentDataTag()) + ".txt";
     if (qEnvironmentVariableIsSet("ORLENTA_UPDATE_GOLDEN")) {
         QFile f(golden);
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(dump.toUtf8());
     }
     QCOMPARE(dump, readText(golden));
+}
+
+void TestReport::receiptPagesKeepHeadingAndTotals_data()
+{
+    QTest::addColumn<int>("bills");
+    QTest::addColumn<int>("pages");
+    for (const auto &[bills, pages] : {std::pair{1, 1}, {8, 1}, {9, 2}, {11, 2}, {14, 2}, {16, 2}, {30, 3}})
+        QTest::addRow("%d bills", bills) << bills << pages;
+}
+
+void TestReport::receiptPagesKeepHeadingAndTotals()
+{
+    QFETCH(int, bills);
+    QFETCH(int, pages);
+    const ReportTemplate t = templateFrom("acct2.fr3");
+    const ReportDocument doc = layoutReport(t, receiptData(bills), fixedOptions());
+    QCOMPARE(doc.pages.size(), pages);
+    const double foot = doc.pageSize.height() - t.page.marginBottom + 0.01;
+    QStringList printed;
+    for (int p = 0; p < doc.pages.size(); ++p) {
+        QStringList names;
+        for (const LaidItem &item : doc.pages[p].items) {
+            names << item.name;
+            if (item.name == "會費單號")
+                printed << item.text;
+            QVERIFY2(item.rect.bottom() <= foot, qPrintable(item.name + " runs off page " + QString::number(p + 1)));
+        }
+        // Every page says whose receipt it is and what its columns are.
+        for (const char *heading :
+             {"公司", "標題", "單號", "會員名稱", "欄名類別", "欄名收款金額", "欄名會費單號", "頁次"})
+            QVERIFY2(names.contains(heading), qPrintable(QString("%1 missing on page %2").arg(heading).arg(p + 1)));
+        // Totals and signatures together at the end, after at least one bill of their page.
+        const bool last = p == doc.pages.size() - 1;
+        for (const char *end : {"收款總金額", "現金", "備註", "付款人", "收款人員"})
+            QVERIFY2(names.contains(end) == last, qPrintable(QString("%1 on page %2").arg(end).arg(p + 1)));
+        QVERIFY(names.contains("會費單號"));
+        if (last)
+            QVERIFY(names.indexOf("會費單號") < names.indexOf("收款總金額"));
+    }
+    QStringList expected;
+    for (int i = 0; i < bills; ++i)
+        expected << QString("24011001%1").arg(i, 2, 10, QChar('0'));
+    QCOMPARE(printed, expected);
+}
+
+void TestReport::halfPagePrintsOnA4()
+{
+    QTemporaryDir dir;
+    const ReportDocument doc = layoutReport(templateFrom("acct2.fr3"), receiptData(11), fixedOptions());
+    const auto info = [](const QString &pdf) {
+        QProcess p;
+        p.start("pdfinfo", {pdf});
+        p.waitForFinished(30000);
+        return QString::fromUtf8(p.readAllStandardOutput());
+    };
+    // Printed: plain A4 sheets, no paper size of its own for the printer to refuse.
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(dir.filePath("printed.pdf"));
+    QString error;
+    QVERIFY2(printDocument(doc, printer, &error), qPrintable(error));
+    QString out = info(dir.filePath("printed.pdf"));
+    QVERIFY2(out.contains(QRegularExpression("Pages:\\s+2\\n")), qPrintable(out));
+    QVERIFY2(out.contains("(A4)"), qPrintable(out));
+    // Exported, the file keeps the form's own half page.
+    QVERIFY2(exportPdf(doc, dir.filePath("export.pdf"), &error), qPrintable(error));
+    out = info(dir.filePath("export.pdf"));
+    QVERIFY2(out.contains(QRegularExpression("Page size:\\s+595(\\.\\d+)? x 42[01]")), qPrintable(out));
 }
 
 void TestReport::pdfHoldsChineseText()
@@ -389,7 +470,7 @@ void TestReport::pdfHoldsChineseText()
     QVERIFY(p.waitForFinished(30000));
     const QString text = QString::fromUtf8(p.readAllStandardOutput());
     for (const QString &expected :
-         QStringList{"晨光藝術教育協會", "繳款收據", "收款總金額", "陳怡君", "1,550", "R113021001"})
+         QStringList{"晨光藝術教育協會", "繳款收據", "收款總金額", "陳怡君", "1,575", "2401100101"})
         QVERIFY2(text.contains(expected), qPrintable(expected + " missing in:\n" + text));
     // The Chinese font travels inside the file.
     QProcess fonts;
@@ -788,7 +869,7 @@ void TestReport::designerSavesOnlyValidTemplates()
     QVERIFY(designer.problem().isEmpty());
     QCOMPARE(designer.preview()->pageCount(), 1);
     // Clicking an object in the preview finds it in the text.
-    const LaidItem *total = designer.preview()->document().itemAt(0, QPointF(8 + 80 + 25, 7 + 56 + 2 * 5.5 + 3));
+    const LaidItem *total = designer.preview()->document().itemAt(0, QPointF(8 + 80 + 25, 7 + 39 + 2 * 5.5 + 3));
     QVERIFY(total);
     QCOMPARE(total->name, QString("收款總金額"));
     designer.selectObject(total->band, total->object);
