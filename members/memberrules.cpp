@@ -20,7 +20,9 @@ QString listSql(const QString &search, QVariantList &values, const QString &comp
     QString sql = QStringLiteral("select %1 from custom where comp = ?").arg(QLatin1String(kListColumns));
     values = {company};
     if (!search.isEmpty()) {
-        static const char *const searched[] = {"cus_no", "cus_name", "cus_birth", "cus_tel1", "cus_add", "cus_ename"};
+        // The mobile number too: members are often known by it, and the member browser searches it.
+        static const char *const searched[] = {"cus_no",   "cus_name", "cus_birth", "cus_tel1",
+                                               "cus_tel2", "cus_add",  "cus_ename"};
         QStringList parts;
         for (const char *column : searched) {
             parts << QStringLiteral("%1 like ?%2").arg(QLatin1String(column), QLatin1String(kLikeEscape));
@@ -63,16 +65,38 @@ std::optional<QString> saveRefusal(const QSqlDatabase &db, const QString &compan
     return std::nullopt;
 }
 
-std::optional<QString> deleteRefusal(const QSqlDatabase &db, const QString &company, const QString &number,
-                                     bool hasCourses)
+std::optional<QString> deleteRefusal(const QSqlDatabase &db, const QString &company, const QString &number)
 {
-    if (hasCourses)
-        return QStringLiteral("已有報名紀錄不可刪除!");
-    if (scalar(db, QStringLiteral("select count(*) from stock_m where comp = ? and stock_ip = ? and stock_type = ?"),
-               {company, number, QStringLiteral("會費")})
-            .toInt() > 0)
-        return QStringLiteral("已有會費不可刪除!");
-    return std::nullopt;
+    // Everything that names a member by number: each kept row would be left pointing at no one.
+    struct Referrer {
+        const char *table;
+        const char *column;
+        const char *refusal;
+        const char *feeKind = nullptr; // stock_m holds other documents as well
+    };
+    static const Referrer referrers[] = {
+        {"student_class", "class_userno", "已有報名紀錄不可刪除!"},
+        {"stock_m", "stock_ip", "已有會費不可刪除!", "會費"},
+        {"rent_m", "rent_ip", "已有會費合約不可刪除!"},
+        {"service_m", "ser_ip", "已有收費或報名單據不可刪除!"},
+        {"premoney", "par_ip", "已有預收款不可刪除!"},
+        {"student_active", "class_userno", "已有活動紀錄不可刪除!"},
+    };
+    QStringList found;
+    for (const Referrer &r : referrers) {
+        QString sql = QStringLiteral("select count(*) from %1 where comp = ? and %2 = ?")
+                          .arg(QLatin1String(r.table), QLatin1String(r.column));
+        QVariantList values{company, number};
+        if (r.feeKind) {
+            sql += QStringLiteral(" and stock_type = ?");
+            values << QString::fromUtf8(r.feeKind);
+        }
+        if (scalar(db, sql, values).toInt() > 0)
+            found << QString::fromUtf8(r.refusal);
+    }
+    if (found.isEmpty())
+        return std::nullopt;
+    return found.join(QLatin1Char('\n'));
 }
 
 const std::vector<ImportColumn> &importColumns()

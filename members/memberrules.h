@@ -17,7 +17,7 @@ namespace memberrules {
 extern const char *const kListColumns;
 
 // The list query of a company, optionally searched (the text anywhere in number, name, birthday,
-// telephone, address or alias), ordered by member number.
+// telephone, mobile, address or alias), ordered by member number.
 QString listSql(const QString &search, QVariantList &values, const QString &company);
 
 // "mm/dd" of a birthday "yyyy/mm/dd": its last five characters.
@@ -31,9 +31,10 @@ bool isRealDate(const QString &text);
 std::optional<QString> saveRefusal(const QSqlDatabase &db, const QString &company, const QString &number,
                                    const QString &birth, bool isNew);
 
-// Why a member may not be deleted, or nothing.
-std::optional<QString> deleteRefusal(const QSqlDatabase &db, const QString &company, const QString &number,
-                                     bool hasCourses);
+// Why a member may not be deleted, or nothing: one line for each kind of row that still refers to
+// the member (enrolments, fee bills, agreements, charge and enrolment documents, prepayments,
+// activities). Run it inside the deleting transaction.
+std::optional<QString> deleteRefusal(const QSqlDatabase &db, const QString &company, const QString &number);
 
 // The sheet headings read by the import, with the member column each one fills.
 struct ImportColumn {

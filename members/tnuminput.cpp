@@ -4,14 +4,15 @@
 #include "members.h"
 
 #include "framework/dialogs.h"
-#include "framework/reporting.h"
 #include "framework/moduleregistry.h"
+#include "framework/reporting.h"
 #include "framework/shellservices.h"
 #include "framework/uifonts.h"
 
 #include "core/datamodule.h"
 #include "core/referencedata.h"
 #include "core/sqldialect.h"
+#include "core/usererror.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
@@ -663,19 +664,24 @@ void Tnuminput::toolbarsbdeleteClick()
     if (ADOQuery1->isEmpty())
         return;
     const QString number = memberNumber();
-    try {
-        if (const auto refusal =
-                memberrules::deleteRefusal(ADOQuery1->database(), company(), number, !classQuery->isEmpty())) {
-            dialogs().message(this, QStringLiteral("資料錯誤"), *refusal, MsgIcon::Error);
-            return;
-        }
-        if (!dialogs().question(this, QStringLiteral("刪除確認"), QStringLiteral("確定要刪除嗎?"), MsgIcon::Question))
-            return;
+    QSqlDatabase db = ADOQuery1->database();
+    auto refuseReferred = [&] {
+        if (const auto refusal = memberrules::deleteRefusal(db, company(), number))
+            throw UserError(*refusal);
+    };
+    // Checked before asking, and again where it counts: inside the transaction that deletes.
+    if (!reportFailures(this, refuseReferred))
+        return;
+    if (!dialogs().question(this, QStringLiteral("刪除確認"), QStringLiteral("確定要刪除嗎?"), MsgIcon::Question))
+        return;
+    const bool deleted = reportFailures(this, [&] {
         ADOQuery1->cancel();
         ADOQuery1->deleteRecord();
-        ADOQuery1->applyUpdates();
-    } catch (const DbError &e) {
-        dialogs().message(this, QString(), e.message(), MsgIcon::Error);
+        Dataset::applyUpdates({ADOQuery1}, {refuseReferred, nullptr});
+    });
+    if (!deleted) {
+        ADOQuery1->cancelUpdates();
+        memberScroll();
         return;
     }
     // Stay near the deleted member: on the next one, or the one before at the end of the list.

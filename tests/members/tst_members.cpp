@@ -98,11 +98,13 @@ private slots:
     void saveRefusals_data();
     void saveRefusals();
     void editUpdatesListRow();
-    void deleteRefusalsAndDelete();
+    void deleteRefusals_data();
+    void deleteRefusals();
+    void deleteNamesEveryReferrerOrDeletes();
     void phoneVisitsSavedAndCancelledWithMember();
     void visitQueriesStayInCompany();
-    void searchSixColumnsWithinCompany_data();
-    void searchSixColumnsWithinCompany();
+    void searchColumnsWithinCompany_data();
+    void searchColumnsWithinCompany();
     void histories();
     void addressIntroducerPictureAndMail();
     void openDocumentNamesMissingModule();
@@ -247,38 +249,85 @@ void TestMembers::editUpdatesListRow()
     QCOMPARE(w.Query1->text("cus_tel1"), QString("02-2222"));
 }
 
-void TestMembers::deleteRefusalsAndDelete()
+void TestMembers::deleteRefusals_data()
+{
+    // Each statement takes company, document number and member number.
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("enrolment") << "insert into student_class (comp, class_no, class_userno) values (?, ?, ?)"
+                               << "已有報名紀錄不可刪除!";
+    QTest::newRow("fee bill") << "insert into stock_m (comp, stock_type, stock_no, stock_ip) values (?, '會費', ?, ?)"
+                              << "已有會費不可刪除!";
+    QTest::newRow("agreement") << "insert into rent_m (comp, rent_no, rent_ip) values (?, ?, ?)"
+                               << "已有會費合約不可刪除!";
+    QTest::newRow("charge document")
+        << "insert into service_m (comp, ser_type, ser_no, ser_ip) values (?, '銷售', ?, ?)"
+        << "已有收費或報名單據不可刪除!";
+    QTest::newRow("prepayment") << "insert into premoney (comp, par_no, par_ip) values (?, ?, ?)"
+                                << "已有預收款不可刪除!";
+    QTest::newRow("activity") << "insert into student_active (comp, class_no, class_userno) values (?, ?, ?)"
+                              << "已有活動紀錄不可刪除!";
+}
+
+// The refusal is shown before the question, and again when another operator adds a referring row
+// while the question is open: the check runs inside the deleting transaction.
+void TestMembers::deleteRefusals()
+{
+    QFETCH(QString, sql);
+    QFETCH(QString, refusal);
+    ORL_FRESH_DB(fresh);
+    addMember(kHq, "A001", "有往來");
+    addMember(kHq, "A002", "他人");
+    // Rows of another member or another company don't count.
+    exec(db(), sql, {kHq, "D1", "A002"});
+    exec(db(), sql, {kBranch, "D2", "A001"});
+    Tnuminput w(nullptr, windowContext());
+    {
+        struct MeanwhileDialogs : ScriptedDialogs {
+            QString sql;
+            bool question(QWidget *p, const QString &title, const QString &text, MsgIcon icon) override
+            {
+                ScriptedDialogs::question(p, title, text, icon);
+                exec(db(), sql, {kHq, "D3", "A001"});
+                return true;
+            }
+        } dlg;
+        dlg.sql = sql;
+        w.toolbarsbdeleteClick();
+        QCOMPARE(dlg.texts(), (QStringList{"確定要刪除嗎?", refusal}));
+        QCOMPARE(dlg.shown().back().title, QString("資料錯誤"));
+    }
+    QCOMPARE(stored("select cus_no from custom order by cus_no"), (QStringList{"A001", "A002"}));
+    QCOMPARE(w.cus_no->text(), QString("A001"));
+    QVERIFY(!w.hasUnsavedChanges());
+    ScriptedDialogs dlg;
+    w.toolbarsbdeleteClick();
+    QCOMPARE(dlg.texts(), QStringList{refusal});
+}
+
+void TestMembers::deleteNamesEveryReferrerOrDeletes()
 {
     ORL_FRESH_DB(fresh);
-    addMember(kHq, "A001", "上課中");
-    addMember(kHq, "A002", "繳會費");
-    addMember(kHq, "A003", "只有活動和單據");
-    exec(db(), "insert into student_class (comp, class_no, class_name, class_userno) values (?, 'C1', '鋼琴', 'A001')",
-         {kHq});
-    exec(db(), "insert into stock_m (comp, stock_type, stock_no, stock_ip) values (?, '會費', 'F1', 'A002')", {kHq});
-    exec(db(), "insert into student_active (comp, class_no, class_name, class_userno) values (?, 'X1', '郊遊', 'A003')",
-         {kHq});
-    exec(db(), "insert into service_m (comp, ser_no, ser_type, ser_ip) values (?, 'S1', '銷售', 'A003')", {kHq});
-    exec(db(), "insert into cushis (comp, cus_no, his_date) values (?, 'A003', '2024/01/02')", {kHq});
+    addMember(kHq, "A001", "上課又繳費");
+    addMember(kHq, "A002", "只有電訪");
+    exec(db(), "insert into student_class (comp, class_no, class_userno) values (?, 'C1', 'A001')", {kHq});
+    exec(db(), "insert into stock_m (comp, stock_type, stock_no, stock_ip) values (?, '會費', 'F1', 'A001')", {kHq});
+    exec(db(), "insert into cushis (comp, cus_no, his_date) values (?, 'A002', '2024/01/02')", {kHq});
     Tnuminput w(nullptr, windowContext());
     ScriptedDialogs dlg;
     w.toolbarsbdeleteClick();
-    QCOMPARE(dlg.lastText(), QString("已有報名紀錄不可刪除!"));
-    w.toolbarsbnextClick();
-    w.toolbarsbdeleteClick();
-    QCOMPARE(dlg.lastText(), QString("已有會費不可刪除!"));
+    QCOMPARE(dlg.lastText(), QString("已有報名紀錄不可刪除!\n已有會費不可刪除!"));
     w.toolbarsbnextClick();
     w.toolbarsbdeleteClick(); // unscripted question: No
     QCOMPARE(dlg.lastText(), QString("確定要刪除嗎?"));
-    QCOMPARE(stored("select count(*) from custom"), QStringList{"3"});
+    QCOMPARE(stored("select count(*) from custom"), QStringList{"2"});
     dlg.answerYes();
     w.toolbarsbdeleteClick();
-    QCOMPARE(stored("select cus_no from custom order by cus_no"), (QStringList{"A001", "A002"}));
-    QCOMPARE(listed(w), (QStringList{"A001", "A002"}));
-    QCOMPARE(w.cus_no->text(), QString("A002"));
-    // The visits and activities stay.
+    QCOMPARE(stored("select cus_no from custom order by cus_no"), QStringList{"A001"});
+    QCOMPARE(listed(w), QStringList{"A001"});
+    QCOMPARE(w.cus_no->text(), QString("A001"));
+    // Phone visits are notes about the member, not documents: they stay.
     QCOMPARE(stored("select count(*) from cushis"), QStringList{"1"});
-    QCOMPARE(stored("select count(*) from student_active"), QStringList{"1"});
 }
 
 void TestMembers::phoneVisitsSavedAndCancelledWithMember()
@@ -354,7 +403,7 @@ void TestMembers::visitQueriesStayInCompany()
     QCOMPARE(dates().size(), 3);
 }
 
-void TestMembers::searchSixColumnsWithinCompany_data()
+void TestMembers::searchColumnsWithinCompany_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QStringList>("found");
@@ -365,11 +414,12 @@ void TestMembers::searchSixColumnsWithinCompany_data()
     QTest::newRow("address") << "中山路" << QStringList{"M001", "M003"};
     QTest::newRow("alias") << "Amy" << QStringList{"M004"};
     QTest::newRow("wildcard is literal") << "%" << QStringList{"M004"};
-    QTest::newRow("mobile is not searched") << "0912" << QStringList{};
+    QTest::newRow("mobile") << "0912" << QStringList{"M002"};
+    QTest::newRow("middle of the mobile") << "000-1" << QStringList{"M002"};
     QTest::newRow("empty lists all") << "" << QStringList{"M001", "M002", "M003", "M004"};
 }
 
-void TestMembers::searchSixColumnsWithinCompany()
+void TestMembers::searchColumnsWithinCompany()
 {
     QFETCH(QString, text);
     QFETCH(QStringList, found);
