@@ -73,6 +73,12 @@ QString writeSheet(const QString &folder, const std::vector<QStringList> &rows, 
     return path;
 }
 
+// A workbook written by tools/sheets/make-fixtures.mjs.
+QString fixture(const QString &name)
+{
+    return QStringLiteral(ORLENTA_SOURCE_DIR "/tests/members/sheets/") + name;
+}
+
 QStringList sheetRow(const QString &no, const QString &name, const QString &birth = QString())
 {
     QStringList row(16);
@@ -109,7 +115,10 @@ private slots:
     void addressIntroducerPictureAndMail();
     void openDocumentNamesMissingModule();
     void introducerLookupAndPrint();
-    void importAddsSkipsAndCounts();
+    void importSmallWorkbooks_data();
+    void importSmallWorkbooks();
+    void importListsProblemRows_data();
+    void importListsProblemRows();
     void importIsOneTransaction();
     void sheetReaderFailures();
 };
@@ -598,58 +607,106 @@ void TestMembers::introducerLookupAndPrint()
     QVERIFY(!noPrint.toolbar->sbprint->isEnabled());
 }
 
-void TestMembers::importAddsSkipsAndCounts()
+void TestMembers::importSmallWorkbooks_data()
 {
+    QTest::addColumn<QString>("file");
+    // The .xls keeps its workbook in the compound file's mini stream.
+    QTest::newRow("xls") << "members-small.xls";
+    QTest::newRow("xlsx") << "members-small.xlsx";
+    QTest::newRow("odd headings, xls") << "members-headings.xls";
+    QTest::newRow("odd headings, xlsx") << "members-headings.xlsx";
+}
+
+void TestMembers::importSmallWorkbooks()
+{
+    QFETCH(QString, file);
     ORL_FRESH_DB(fresh);
-    addMember(kHq, "A001", "已在名單");
-    addMember(kBranch, "A003", "他公司同號");
-    const QString path =
-        writeSheet(fresh->folder(),
-                   {sheetRow("A001", "重複"), sheetRow("", "沒有編號"), sheetRow("A002", "林春嬌", "1990/05/17"),
-                    sheetRow("A003", "黃美玲", "32874"), sheetRow("A002", "表內重複"), sheetRow("1234", "數字編號")});
     Tnuminput w(nullptr, windowContext());
     ScriptedDialogs dlg;
     w.importButton->click();
-    QVERIFY(w.importPanel->isVisibleTo(&w));
-    dlg.answerFile(path);
+    dlg.answerFile(fixture(file));
     w.importChooseClick();
     w.importRunClick();
-    QCOMPARE(dlg.lastText(), QString("新增 3 筆會員，略過 3 筆（編號已存在 2 筆，編號空白 1 筆）。"));
+    const QString sql = "select cus_no, cus_name, cus_ename, cus_add, cus_tel1, cus_tel2, cus_birth, cus_birth1, "
+                        "cus_sex, cus_type, cus_job, cus_mail, cus_level, cus_date from custom where comp = ? "
+                        "order by cus_no";
+    if (file.startsWith("members-small")) {
+        QCOMPARE(dlg.texts().mid(1), QStringList{"新增 3 筆會員。"}); // after the file dialog, nothing asked
+        QCOMPARE(
+            stored(sql, {kHq}),
+            (QStringList{"1002|陳美玲|||02-2345-6789||1985/12/01|12/01|女||||1|",
+                         "M001|王小明||臺北市中山區一江街21號||0912-345-678|1990/05/17|05/17||||ming@example.tw|1|",
+                         "M003|Lee, Anna|安娜|||||||一般|在職||1|"}));
+        QCOMPARE(listed(w), (QStringList{"1002", "M001", "M003"}));
+    } else {
+        QCOMPARE(dlg.texts().mid(1), QStringList{"新增 1 筆會員。"});
+        QCOMPARE(stored(sql, {kHq}), QStringList{"H001|張三||臺中市西區民生路1號||||||||zhang@example.tw|1|"});
+    }
     QVERIFY(!w.importPanel->isVisibleTo(&w));
-    QCOMPARE(stored("select cus_no, cus_name, cus_tel1, cus_birth, cus_birth1, cus_mail, cus_level, cus_date from "
-                    "custom where comp = ? order by cus_no",
-                    {kHq}),
-             (QStringList{"1234|數字編號|02-2345-6789|||a@example.tw|1|", "A001|已在名單||||||",
-                          "A002|林春嬌|02-2345-6789|1990/05/17|05/17|a@example.tw|1|",
-                          "A003|黃美玲|02-2345-6789|1990/01/01|01/01|a@example.tw|1|"}));
-    QCOMPARE(listed(w), (QStringList{"1234", "A001", "A002", "A003"}));
-
-    // Importing the same sheet again adds nothing.
-    w.importRunClick();
-    QCOMPARE(dlg.lastText(), QString("新增 0 筆會員，略過 6 筆（編號已存在 5 筆，編號空白 1 筆）。"));
 }
 
+void TestMembers::importListsProblemRows_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("xls") << "members-problems.xls";
+    QTest::newRow("xlsx") << "members-problems.xlsx";
+}
+
+// Every row is checked before anything is written; the problem rows are listed by the numbers the
+// spreadsheet shows (its row 6 is empty), and the operator imports the rest or cancels.
+void TestMembers::importListsProblemRows()
+{
+    QFETCH(QString, file);
+    ORL_FRESH_DB(fresh);
+    addMember(kHq, "A001", "已在名單");
+    addMember(kBranch, "P004", "他公司同號");
+    Tnuminput w(nullptr, windowContext());
+    ScriptedDialogs dlg;
+    w.importFile->setText(fixture(file));
+    w.importRunClick(); // unscripted question: No
+    const QString question = "下列 5 列有問題，不會匯入：\n\n"
+                             "第 3 列：「連絡地址」超過 50 個字\n"
+                             "第 4 列：生日「1990/13/01」不是日期\n"
+                             "第 7 列：編號 P001 與第 2 列重複\n"
+                             "第 8 列：編號空白\n"
+                             "第 9 列：編號 A001 已有會員\n\n"
+                             "要略過這些列，匯入其餘 3 筆會員嗎?";
+    QCOMPARE(dlg.texts(), QStringList{question});
+    QCOMPARE(stored("select count(*) from custom where comp = ?", {kHq}), QStringList{"1"});
+
+    dlg.clear();
+    dlg.answerYes();
+    w.importRunClick();
+    QCOMPARE(dlg.texts(), (QStringList{question, "新增 3 筆會員，略過 5 列。"}));
+    QCOMPARE(stored("select cus_no, cus_name, cus_birth from custom where comp = ? order by cus_no", {kHq}),
+             (QStringList{"A001|已在名單|", "P001|林一|1991/01/02", "P004|林四|", "P009|林九|1999/09/09"}));
+
+    // Again: every row is a problem now, and nothing is asked.
+    dlg.clear();
+    w.importRunClick();
+    QCOMPARE(dlg.texts().size(), 1);
+    QVERIFY(dlg.lastText().startsWith("沒有可匯入的會員，下列 8 列都有問題："));
+    QVERIFY(dlg.lastText().contains("第 10 列：編號 P009 已有會員"));
+}
+
+// The rows are written in one transaction, and what the plan relied on is checked again inside it.
 void TestMembers::importIsOneTransaction()
 {
     ORL_FRESH_DB(fresh);
     Tnuminput w(nullptr, windowContext());
-    ScriptedDialogs dlg;
-    // The last row's birthday is no day: not even the good rows before it are kept.
-    w.importFile->setText(writeSheet(fresh->folder(), {sheetRow("A001", "陳志明"), sheetRow("A002", "林春嬌"),
-                                                       sheetRow("A003", "黃美玲", "1990/13/01")}));
+    struct MeanwhileDialogs : ScriptedDialogs {
+        bool question(QWidget *p, const QString &title, const QString &text, MsgIcon icon) override
+        {
+            ScriptedDialogs::question(p, title, text, icon);
+            addMember(kHq, "P009", "另一位操作員剛加的");
+            return true;
+        }
+    } dlg;
+    w.importFile->setText(fixture("members-problems.xlsx"));
     w.importRunClick();
-    QVERIFY(dlg.lastText().startsWith("EXCEL資格式錯誤,請重新確認Excel資料!"));
-    QVERIFY(dlg.lastText().contains("第 4 列"));
+    QCOMPARE(dlg.lastText(), QString("編號 P009 剛由其他使用者新增，沒有匯入任何會員。請重新轉入。"));
     QCOMPARE(dlg.shown().back().title, QString("資料錯誤"));
-    QCOMPARE(stored("select count(*) from custom"), QStringList{"0"});
-    QVERIFY(w.importPanel->isHidden());
-
-    // A name that does not fit its column stops the import the same way.
-    QStringList longName = sheetRow("A001", QString(51, 'N'));
-    w.importFile->setText(writeSheet(fresh->folder(), {sheetRow("A000", "好"), longName}));
-    w.importRunClick();
-    QVERIFY(dlg.lastText().contains("姓名"));
-    QCOMPARE(stored("select count(*) from custom"), QStringList{"0"});
+    QCOMPARE(stored("select cus_no from custom"), QStringList{"P009"});
 }
 
 void TestMembers::sheetReaderFailures()
@@ -671,6 +728,15 @@ void TestMembers::sheetReaderFailures()
     junk.close();
     QVERIFY(importing(junk.fileName()).startsWith("EXCEL資格式錯誤"));
     QVERIFY(importing(fresh->folder() + "/missing.xlsx").startsWith("EXCEL資格式錯誤"));
+    // A small workbook cut short: its directory points past the end of the file.
+    QFile small(fixture("members-small.xls"));
+    QVERIFY(small.open(QIODevice::ReadOnly));
+    QFile cut(fresh->folder() + "/cut.xls");
+    QVERIFY(cut.open(QIODevice::WriteOnly));
+    cut.write(small.read(1536));
+    cut.close();
+    QVERIFY(importing(cut.fileName()).startsWith("EXCEL資格式錯誤,請重新確認Excel資料!"));
+    QCOMPARE(dlg.shown().back().title, QString("資料錯誤"));
     QCOMPARE(stored("select count(*) from custom"), QStringList{"0"});
 
     // The reader on its own: headings, rows, sparse cells and numbers as text.
@@ -682,7 +748,9 @@ void TestMembers::sheetReaderFailures()
     QCOMPARE(SheetTable::cell(t.rows[1], 0), QString("12"));
     QCOMPARE(SheetTable::cell(t.rows[1], 1), QString());
     QCOMPARE(SheetTable::cell(t.rows[1], 15), QString("a@example.tw"));
+    QCOMPARE(t.rows[1].number, 3);
     QCOMPARE(sheetNames(fresh->folder() + "/members.xlsx"), (QStringList{"說明", "custom"}));
+    QCOMPARE(sheetNames(fixture("members-small.xls")), (QStringList{"說明", "custom"}));
 }
 
 QTEST_MAIN(TestMembers)
