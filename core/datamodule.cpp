@@ -2,6 +2,7 @@
 
 #include "migrations.h"
 #include "sqldialect.h"
+#include "zipcodedata.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -182,7 +183,7 @@ bool TDataModule1::openZip(QString *error)
     if (!openConnection(QLatin1String(kZip), zip, m_programFolder, error, QStringLiteral("zipcode.db")))
         return false;
     try {
-        ensureSchema(ADOConnection1(), SchemaSet::Zipcode);
+        prepareZipcodeDatabase(ADOConnection1());
     } catch (const DbError &e) {
         if (error)
             *error = e.message();
