@@ -18,7 +18,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
-#include <QGroupBox>
+#include <QFrame>
 #include <QPushButton>
 #include <QUrl>
 

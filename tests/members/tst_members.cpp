@@ -8,13 +8,14 @@
 #include "members/memberrules.h"
 #include "members/members.h"
 #include "members/tnuminput.h"
+#include "support/layoutcheck.h"
 #include "support/rows.h"
 #include "support/testdb.h"
 #include "support/windowcontext.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -112,6 +113,7 @@ private slots:
     void searchColumnsWithinCompany_data();
     void searchColumnsWithinCompany();
     void histories();
+    void layoutFitsAndShowsWhole();
     void addressIntroducerPictureAndMail();
     void openDocumentNamesMissingModule();
     void introducerLookupAndPrint();
@@ -484,6 +486,44 @@ void TestMembers::histories()
     w.downQueryClick();
     QCOMPARE(w.downQuery->recordCount(), 1);
     QCOMPARE(w.downQuery->text("cus_att"), QString("林春嬌"));
+    // Amounts stand on the right, dates and numbers of documents on the left.
+    auto alignment = [](TfrmColorDBGrid *grid, int column) {
+        return Qt::Alignment(grid->model()->index(0, column).data(Qt::TextAlignmentRole).toInt()) &
+               Qt::AlignHorizontal_Mask;
+    };
+    for (int column : {1, 3})
+        QCOMPARE(alignment(w.feeGrid, column), Qt::AlignRight);
+    for (int column : {0, 2, 4})
+        QCOMPARE(alignment(w.feeGrid, column), Qt::AlignLeft);
+    for (int column : {3, 4, 5, 6, 7})
+        QCOMPARE(alignment(w.serviceGrid, column), Qt::AlignRight);
+    QCOMPARE(alignment(w.serviceGrid, 2), Qt::AlignLeft);
+}
+
+// The window fits a 1366 x 768 screen below the menu and above the window bar, and nothing in it
+// is cut: the mail box holds an address, the calendar button of the visits its caption, the
+// import panel its title.
+void TestMembers::layoutFitsAndShowsWhole()
+{
+    ORL_FRESH_DB(fresh);
+    addMember(kHq, "A001", "陳志明");
+    Tnuminput w(nullptr, windowContext());
+    w.show();
+    QApplication::processEvents();
+    QVERIFY2(w.height() <= 640, qPrintable(QString::number(w.height())));
+    QVERIFY2(orl::test::cutWidgets(&w).isEmpty(), qPrintable(orl::test::cutWidgets(&w).join('\n')));
+    const QString mail = "chen.zhiming@example.com.tw";
+    QVERIFY(w.cus_mail->width() > w.cus_mail->fontMetrics().horizontalAdvance(mail) + 12);
+    QCOMPARE(w.hisDateButton->text(), QString("電訪日期日曆"));
+
+    w.importButton->click();
+    QApplication::processEvents();
+    QVERIFY(w.importPanel->autoFillBackground());
+    const QList<QLabel *> labels = w.importPanel->findChildren<QLabel *>();
+    QCOMPARE(labels.size(), 1);
+    QCOMPARE(labels[0]->text(), QString("EXCEL資料"));
+    QVERIFY(w.importPanel->rect().contains(labels[0]->geometry()));
+    QVERIFY2(orl::test::cutWidgets(&w).isEmpty(), qPrintable(orl::test::cutWidgets(&w).join('\n')));
 }
 
 void TestMembers::addressIntroducerPictureAndMail()
