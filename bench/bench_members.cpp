@@ -127,7 +127,8 @@ int main(int argc, char **argv)
     try {
         fillHistories(db);
         session().company = QStringLiteral("總公司");
-        const ModuleContext context{QStringLiteral("numinput"), QStringLiteral("B01"), {}, RightsFlags{true, true, true, true, true, true}, {}};
+        const ModuleContext context{
+            QStringLiteral("numinput"), QStringLiteral("B01"), {}, RightsFlags{true, true, true, true, true, true}, {}};
 
         QVariantList listValues;
         const QString listSql = memberrules::listSql(QString(), listValues, session().company);
@@ -163,10 +164,11 @@ int main(int argc, char **argv)
 
         const QString sheet = writeSheet(dir.filePath(QStringLiteral("import.xlsx")), 10000);
         SheetTable table;
-        memberrules::ImportResult result;
+        int added = 0;
         const double import = ms([&] {
             table = readSheet(sheet, QStringLiteral("custom"));
-            result = memberrules::importMembers(db, session().company, table);
+            added = memberrules::importMembers(db, session().company,
+                                               memberrules::planImport(db, session().company, table));
         });
         // The raw work: the same 10,000 inserts, prepared, in one transaction.
         exec(db, QStringLiteral("delete from custom where cus_no like 'N%'"));
@@ -175,7 +177,8 @@ int main(int argc, char **argv)
             QSqlQuery q(db);
             q.prepare(QStringLiteral("insert into custom (comp, cus_no, cus_name, cus_add, cus_tel1, cus_birth) "
                                      "values (?,?,?,?,?,?)"));
-            for (const QStringList &row : table.rows) {
+            for (const SheetRow &sheetRow : table.rows) {
+                const QStringList &row = sheetRow.cells;
                 for (const QVariant &v : QVariantList{session().company, row[0], row[1], row[3], row[5], row[8]})
                     q.addBindValue(v);
                 q.exec();
@@ -183,7 +186,7 @@ int main(int argc, char **argv)
             guard.commit();
         });
         line("import 10,000 rows from .xlsx", import, rawImport, 5000);
-        std::printf("\n(%d added)\n", result.added);
+        std::printf("\n(%d added)\n", added);
     } catch (const std::exception &e) {
         std::fprintf(stderr, "%s\n", e.what());
         return 1;

@@ -3,6 +3,7 @@
 #include "migrations.h"
 #include "programfolder.h"
 #include "sqldialect.h"
+#include "zipcodedata.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -217,7 +218,7 @@ bool TDataModule1::openZip(QString *error)
     if (!openConnection(QLatin1String(kZip), zip, m_programFolder, error, QStringLiteral("zipcode.db"), true))
         return false;
     try {
-        ensureSchema(ADOConnection1(), SchemaSet::Zipcode);
+        prepareZipcodeDatabase(ADOConnection1());
     } catch (const DbError &e) {
         if (error)
             *error = e.message();

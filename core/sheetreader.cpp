@@ -1,7 +1,10 @@
 #include "sheetreader.h"
 
+#include "compoundfile.h"
+
 #include <QFile>
 #include <QHash>
+#include <QTemporaryFile>
 #include <QXmlStreamReader>
 
 #include <freexl.h>
@@ -20,7 +23,7 @@ SheetError::SheetError(const QString &message)
 int SheetTable::column(const QString &heading) const
 {
     for (int i = 0; i < headings.size(); ++i)
-        if (headings[i].trimmed() == heading)
+        if (headings[i].trimmed().compare(heading.trimmed(), Qt::CaseInsensitive) == 0)
             return i;
     return -1;
 }
@@ -35,7 +38,7 @@ QString numberText(double v)
     return QString::number(v, 'g', 15);
 }
 
-void addRow(SheetTable &table, QStringList row, bool &headingDone)
+void addRow(SheetTable &table, int number, QStringList row, bool &headingDone)
 {
     while (!row.isEmpty() && row.last().isEmpty())
         row.removeLast();
@@ -45,7 +48,7 @@ void addRow(SheetTable &table, QStringList row, bool &headingDone)
         return;
     }
     if (!row.isEmpty())
-        table.rows.push_back(std::move(row));
+        table.rows.push_back({number, std::move(row)});
 }
 
 bool isZip(const QString &path)
@@ -58,7 +61,44 @@ bool isZip(const QString &path)
 
 // ---- Excel 97-2003 ----------------------------------------------------------------------------
 
+// The file FreeXL reads. FreeXL reads a workbook only from ordinary sectors: one under 4 KiB,
+// which the compound file keeps in its mini stream, is copied into a file of its own and made
+// long enough with zero bytes after the last sheet (FreeXL passes over them as empty records; a
+// record of any other kind there makes it fail).
+class XlsFile
+{
+public:
+    explicit XlsFile(const QString &path)
+        : m_path(path)
+    {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly))
+            throw SheetError(QStringLiteral("無法開啟檔案 %1").arg(path));
+        const QByteArray bytes = f.readAll();
+        if (!compoundfile::isCompoundFile(bytes))
+            return;
+        std::optional<compoundfile::Stream> book = compoundfile::readStream(bytes, QStringLiteral("Workbook"));
+        if (!book || !book->inMiniStream)
+            return;
+        QByteArray data = book->data;
+        data.append(QByteArray(std::max<qsizetype>(compoundfile::kMiniStreamCutoff - data.size(), 0), '\0'));
+        m_copy = std::make_unique<QTemporaryFile>();
+        if (!m_copy->open() || m_copy->write(compoundfile::writeSingleStream(QStringLiteral("Workbook"), data)) < 0 ||
+            !m_copy->flush())
+            throw SheetError(QStringLiteral("無法建立暫存檔：%1").arg(m_copy->errorString()));
+        m_copy->close(); // the file stays until the copy goes
+        m_path = m_copy->fileName();
+    }
+    QString path() const { return m_path; }
+
+private:
+    QString m_path;
+    std::unique_ptr<QTemporaryFile> m_copy;
+};
+
+// An open workbook; FreeXL reads from the file until it is closed.
 struct XlsHandle {
+    std::unique_ptr<XlsFile> file;
     const void *h = nullptr;
     ~XlsHandle()
     {
@@ -69,7 +109,9 @@ struct XlsHandle {
 
 void openXls(const QString &path, XlsHandle &xls)
 {
-    if (freexl_open(QFile::encodeName(path).constData(), &xls.h) != FREEXL_OK)
+    xls.file = std::make_unique<XlsFile>(path);
+    // FreeXL can say yes and hand back no workbook.
+    if (freexl_open(QFile::encodeName(xls.file->path()).constData(), &xls.h) != FREEXL_OK || !xls.h)
         throw SheetError(QStringLiteral("不是可讀取的 Excel 活頁簿: %1").arg(path));
 }
 
@@ -130,7 +172,7 @@ SheetTable readXls(const QString &path, const QString &sheetName)
                 row << QString();
             }
         }
-        addRow(table, std::move(row), headingDone);
+        addRow(table, int(r + 1), std::move(row), headingDone);
     }
     return table;
 }
@@ -279,9 +321,11 @@ SheetTable readXlsx(const QString &path, const QString &sheetName)
             // Rows missing from the file are empty rows; only the heading row must come first.
             row.clear();
             nextColumn = 0;
-            ++rowNumber;
+            bool numbered = false;
+            const int r = xml.attributes().value(QLatin1String("r")).toInt(&numbered);
+            rowNumber = numbered && r > rowNumber ? r : rowNumber + 1;
         } else if (xml.isEndElement() && xml.name() == QLatin1String("row")) {
-            addRow(table, row, headingDone);
+            addRow(table, rowNumber, row, headingDone);
         } else if (xml.isStartElement() && xml.name() == QLatin1String("c")) {
             const auto a = xml.attributes();
             const QStringView ref = a.value(QLatin1String("r"));

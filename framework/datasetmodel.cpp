@@ -73,8 +73,63 @@ void DatasetModel::setColumns(std::vector<GridColumn> columns)
 void DatasetModel::resolveFields()
 {
     m_fields.clear();
-    for (const GridColumn &c : m_columns)
-        m_fields.push_back(m_dataset->fieldIndex(c.field));
+    m_numeric.clear();
+    const TableDef *t = m_dataset->table();
+    for (const GridColumn &c : m_columns) {
+        const int field = m_dataset->fieldIndex(c.field);
+        m_fields.push_back(field);
+        const ColumnDef *def = t ? t->column(c.field.toLower()) : nullptr;
+        m_numeric.push_back(def ? def->type == ColumnType::Integer || def->type == ColumnType::Float
+                                : holdsNumbers(field));
+    }
+}
+
+namespace {
+
+// Columns carry their table's stem, so a name found in the schema tells its type wherever it is
+// read from; names the tables disagree on tell nothing.
+std::optional<bool> numericByName(const QString &field)
+{
+    static const QHash<QString, std::optional<bool>> byName = [] {
+        QHash<QString, std::optional<bool>> out;
+        for (const TableDef &t : membershipTables())
+            for (const ColumnDef &c : t.columns) {
+                const bool number = c.type == ColumnType::Integer || c.type == ColumnType::Float;
+                const auto it = out.constFind(c.name);
+                out.insert(c.name, it == out.cend() || it.value() == number ? std::optional<bool>(number)
+                                                                            : std::optional<bool>());
+            }
+        return out;
+    }();
+    return byName.value(field.toLower());
+}
+
+} // namespace
+
+bool DatasetModel::holdsNumbers(int field) const
+{
+    // A query of no one table (a join, a lookup): the schema knows the column, or the values tell,
+    // as the database hands them over.
+    if (field < 0)
+        return false;
+    if (const std::optional<bool> known = numericByName(m_dataset->fieldNames().value(field)))
+        return *known;
+    for (int r = 0; r < m_dataset->recordCount(); ++r) {
+        const QVariant v = m_dataset->valueAt(r, field);
+        if (v.isNull())
+            continue;
+        switch (v.metaType().id()) {
+        case QMetaType::Int:
+        case QMetaType::UInt:
+        case QMetaType::LongLong:
+        case QMetaType::ULongLong:
+        case QMetaType::Double:
+            return true;
+        default:
+            return false;
+        }
+    }
+    return false;
 }
 
 int DatasetModel::fieldOf(int column) const
@@ -87,9 +142,7 @@ Qt::Alignment DatasetModel::alignment(int column) const
     const GridColumn &c = m_columns[size_t(column)];
     if (c.alignment)
         return *c.alignment;
-    const TableDef *t = m_dataset->table();
-    const ColumnDef *def = t ? t->column(c.field.toLower()) : nullptr;
-    const bool number = def && (def->type == ColumnType::Integer || def->type == ColumnType::Float);
+    const bool number = column >= 0 && size_t(column) < m_numeric.size() && m_numeric[size_t(column)];
     return (number ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter;
 }
 

@@ -21,7 +21,7 @@ struct GridColumn {
     QString field;
     QString caption;
     int width = -1;                         // pixels; -1 leaves the grid's default
-    std::optional<Qt::Alignment> alignment; // default: numbers right, texts left
+    std::optional<Qt::Alignment> alignment; // default: numbers (amounts) right, texts left
     bool visible = true;
     bool readOnly = false;
     QStringList pickList; // choices offered while editing
@@ -56,10 +56,12 @@ public:
 private:
     std::vector<GridColumn> fieldColumns() const;
     void resolveFields();
+    bool holdsNumbers(int field) const;
 
     QPointer<Dataset> m_dataset;
     std::vector<GridColumn> m_columns;
     std::vector<int> m_fields;
+    std::vector<bool> m_numeric; // right-aligned: numbers by the column's type or, without a table, its values
     bool m_readOnly = true;
     bool m_defaultColumns = true;
 };

@@ -5,7 +5,8 @@
 
 namespace orl {
 
-// Opens a file with the program the desktop associates with it. Tests replace the opener.
+// Opens a file with the program the desktop associates with it; false when there is none or it
+// could not be started. Tests replace the opener.
 bool openWithAssociatedProgram(const QString &path);
 using FileOpener = std::function<bool(const QString &path)>;
 // Replaces the opener; an empty function restores the desktop's.

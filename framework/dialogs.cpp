@@ -1,10 +1,15 @@
 #include "dialogs.h"
 
 #include <QApplication>
+#include <QDialogButtonBox>
 #include <QFileDialog>
+#include <QGridLayout>
 #include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
+#include <QPlainTextEdit>
 #include <QPushButton>
+#include <QStyle>
 
 namespace orl {
 
@@ -29,6 +34,65 @@ QMessageBox::Icon toIcon(MsgIcon icon)
     return QMessageBox::NoIcon;
 }
 
+// A message box grows with its text past the bottom of the screen; a longer text (a list of
+// problem rows) keeps its first and last paragraphs and shows the middle in a scrolling box.
+constexpr int kLongTextLines = 20;
+
+bool isLong(const QString &text)
+{
+    return text.count(QLatin1Char('\n')) >= kLongTextLines;
+}
+
+// Buttons: Ok alone, or Yes and No with No the default. True for Ok and Yes.
+bool longTextBox(QWidget *parent, const QString &title, const QString &text, MsgIcon icon, bool question)
+{
+    QStringList parts = text.split(QStringLiteral("\n\n"));
+    const QString head = parts.takeFirst();
+    const QString tail = parts.size() > 1 ? parts.takeLast() : QString();
+    QDialog box(parent);
+    box.setWindowTitle(title.isEmpty() ? applicationTitle() : title);
+    auto *grid = new QGridLayout(&box);
+    if (icon != MsgIcon::None) {
+        const QStyle::StandardPixmap standard = icon == MsgIcon::Information ? QStyle::SP_MessageBoxInformation
+                                                : icon == MsgIcon::Warning   ? QStyle::SP_MessageBoxWarning
+                                                : icon == MsgIcon::Error     ? QStyle::SP_MessageBoxCritical
+                                                                             : QStyle::SP_MessageBoxQuestion;
+        const int size = box.style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, &box);
+        auto *pic = new QLabel;
+        pic->setPixmap(box.style()->standardIcon(standard, nullptr, &box).pixmap(size, size));
+        pic->setAlignment(Qt::AlignTop);
+        grid->addWidget(pic, 0, 0, 3, 1);
+    }
+    auto *top = new QLabel(head);
+    top->setWordWrap(true);
+    grid->addWidget(top, 0, 1);
+    auto *list = new QPlainTextEdit(parts.join(QStringLiteral("\n\n")));
+    list->setReadOnly(true);
+    list->setAccessibleName(head);
+    list->setMinimumSize(480, 300);
+    grid->addWidget(list, 1, 1);
+    if (!tail.isEmpty()) {
+        auto *bottom = new QLabel(tail);
+        bottom->setWordWrap(true);
+        grid->addWidget(bottom, 2, 1);
+    }
+    auto *buttons = new QDialogButtonBox;
+    if (question) {
+        QPushButton *yes = buttons->addButton(QStringLiteral("是(&Y)"), QDialogButtonBox::YesRole);
+        QPushButton *no = buttons->addButton(QStringLiteral("否(&N)"), QDialogButtonBox::NoRole);
+        QObject::connect(yes, &QPushButton::clicked, &box, &QDialog::accept);
+        QObject::connect(no, &QPushButton::clicked, &box, &QDialog::reject);
+        no->setDefault(true);
+        no->setFocus();
+    } else {
+        QPushButton *ok = buttons->addButton(QStringLiteral("確定"), QDialogButtonBox::AcceptRole);
+        QObject::connect(ok, &QPushButton::clicked, &box, &QDialog::accept);
+        ok->setDefault(true);
+    }
+    grid->addWidget(buttons, 3, 0, 1, 2);
+    return box.exec() == QDialog::Accepted;
+}
+
 } // namespace
 
 DialogService &DialogService::instance()
@@ -50,6 +114,10 @@ QString applicationTitle()
 
 void ScreenDialogs::message(QWidget *parent, const QString &title, const QString &text, MsgIcon icon)
 {
+    if (isLong(text)) {
+        longTextBox(parent, title, text, icon, false);
+        return;
+    }
     QMessageBox box(toIcon(icon), title.isEmpty() ? applicationTitle() : title, text, QMessageBox::Ok, parent);
     box.button(QMessageBox::Ok)->setText(QStringLiteral("確定"));
     box.exec();
@@ -57,6 +125,8 @@ void ScreenDialogs::message(QWidget *parent, const QString &title, const QString
 
 bool ScreenDialogs::question(QWidget *parent, const QString &title, const QString &text, MsgIcon icon)
 {
+    if (isLong(text))
+        return longTextBox(parent, title, text, icon, true);
     QMessageBox box(toIcon(icon), title.isEmpty() ? applicationTitle() : title, text,
                     QMessageBox::Yes | QMessageBox::No, parent);
     box.button(QMessageBox::Yes)->setText(QStringLiteral("是(&Y)"));

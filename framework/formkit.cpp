@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QRegularExpressionValidator>
 
+#include <algorithm>
+
 namespace orl {
 
 const ModuleColours &moduleColours()
@@ -42,7 +44,8 @@ QPushButton *smallButton(const QString &caption, QWidget *parent, int width)
 {
     auto *b = new QPushButton(caption, parent);
     b->setAccessibleName(caption);
-    b->setFixedWidth(width);
+    // Never narrower than its caption: a cut caption can't be read.
+    b->setFixedWidth(std::max(width, b->sizeHint().width()));
     b->setAutoDefault(false);
     return b;
 }

@@ -8,6 +8,8 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -378,6 +380,37 @@ private:
     QWidget *m_grid;
 };
 
+// Hands an export to the desktop. The export lies in the temporary folder, which is emptied when
+// the program ends; where no program opens it, the operator may keep a copy elsewhere.
+void openExport(QWidget *parent, const QString &path, const QString &filter)
+{
+    if (openWithAssociatedProgram(path))
+        return;
+    const QString title = QStringLiteral("資料輸出發送");
+    const QFileInfo file(path);
+    if (!dialogs().question(parent, title,
+                            QStringLiteral("這台電腦沒有可以開啟 %1 的程式。\n檔案暫存在 %2，程式結束時會被刪除。"
+                                           "\n\n要另存一份到其他地方嗎?")
+                                .arg(file.fileName(), QDir::toNativeSeparators(file.absolutePath())),
+                            MsgIcon::Question))
+        return;
+    const QString target =
+        dialogs().saveFile(parent, QStringLiteral("另存新檔"), QDir::home().filePath(file.fileName()), filter);
+    if (target.isEmpty())
+        return;
+    const QString shown = QDir::toNativeSeparators(target);
+    if (QFileInfo(target) == file) {
+        dialogs().message(parent, title, QStringLiteral("請選擇暫存資料夾以外的地方。"), MsgIcon::Warning);
+        return;
+    }
+    // The copy replaces a file of that name, as the save dialog asked.
+    if ((QFile::exists(target) && !QFile::remove(target)) || !QFile::copy(path, target)) {
+        dialogs().message(parent, title, QStringLiteral("無法存到 %1。").arg(shown), MsgIcon::Error);
+        return;
+    }
+    dialogs().message(parent, title, QStringLiteral("已存到 %1").arg(shown), MsgIcon::Information);
+}
+
 } // namespace
 
 void TfrmColorDBGrid::exportCsv(QWidget *parent, QTableView *view)
@@ -393,7 +426,7 @@ void TfrmColorDBGrid::exportCsv(QWidget *parent, QTableView *view)
         dialogs().message(parent, QString(), error, MsgIcon::Error);
         return;
     }
-    openWithAssociatedProgram(path);
+    openExport(parent, path, QStringLiteral("CSV (*.csv)"));
 }
 
 void TfrmColorDBGrid::exportXlsx(QWidget *parent, QTableView *view)
@@ -410,7 +443,7 @@ void TfrmColorDBGrid::exportXlsx(QWidget *parent, QTableView *view)
         return;
     }
     dialogs().message(parent, QStringLiteral("資料輸出發送"), QStringLiteral("轉檔完成!"), MsgIcon::Information);
-    openWithAssociatedProgram(path);
+    openExport(parent, path, QStringLiteral("Excel 活頁簿 (*.xlsx)"));
 }
 
 void TfrmColorDBGrid::N1Click()

@@ -3,8 +3,8 @@
 #include "dbwidgets.h"
 #include "dialogs.h"
 #include "formkit.h"
-#include "shellservices.h"
 #include "moduleregistry.h"
+#include "shellservices.h"
 #include "uifonts.h"
 
 #include "core/dataset.h"
@@ -17,6 +17,8 @@
 #include <QMdiSubWindow>
 #include <QToolButton>
 #include <QVBoxLayout>
+
+#include <algorithm>
 #include <utility>
 
 namespace orl {
@@ -104,8 +106,39 @@ void Tbase::installKeyPreview(QWidget *widget)
         w->installEventFilter(this);
 }
 
+bool Tbase::event(QEvent *event)
+{
+    // Inside the main window the frame is watched, so that the window never reaches past the
+    // space it opens in (a small screen, the menu and the window bar take their share).
+    if (event->type() == QEvent::ParentChange)
+        if (auto *frame = qobject_cast<QMdiSubWindow *>(parentWidget()))
+            frame->installEventFilter(this);
+    return QWidget::event(event);
+}
+
+void Tbase::fitFrame(QMdiSubWindow *frame)
+{
+    const QMdiArea *area = frame->mdiArea();
+    if (!area || frame->isMaximized() || frame->isMinimized())
+        return;
+    const QSize room = area->viewport()->size();
+    const QSize size = frame->size().boundedTo(room);
+    if (size != frame->size())
+        frame->resize(size);
+    const QPoint at(std::clamp(frame->x(), 0, std::max(room.width() - size.width(), 0)),
+                    std::clamp(frame->y(), 0, std::max(room.height() - size.height(), 0)));
+    if (at != frame->pos())
+        frame->move(at);
+}
+
 bool Tbase::eventFilter(QObject *watched, QEvent *event)
 {
+    if (watched == parentWidget()) {
+        if (event->type() == QEvent::Resize || event->type() == QEvent::Move || event->type() == QEvent::Show)
+            if (auto *frame = qobject_cast<QMdiSubWindow *>(watched))
+                fitFrame(frame);
+        return QWidget::eventFilter(watched, event);
+    }
     // Controls made later (a grid's cell editor) get the keyboard preview too.
     if (event->type() == QEvent::ChildAdded)
         if (QObject *child = static_cast<QChildEvent *>(event)->child(); child && child->isWidgetType())

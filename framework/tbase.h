@@ -9,6 +9,7 @@
 
 class QKeyEvent;
 class QLabel;
+class QMdiSubWindow;
 
 namespace orl {
 
@@ -83,12 +84,15 @@ public:
     virtual void toolbarsbexitClick();
 
 protected:
+    bool event(QEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
     void mouseDoubleClickEvent(QMouseEvent *event) override;
     void installKeyPreview(QWidget *widget);
     void moveFocus(bool forward);
 
 private:
+    static void fitFrame(QMdiSubWindow *frame);
+
     ModuleContext m_context;
     Mode m_mode = Mode::Browse;
 };

@@ -59,6 +59,20 @@ void AddressWizard::loadCities()
         if (!m_items[City].contains(city))
             m_items[City] << city;
     }
+    if (m_text[City].isEmpty())
+        loadAllDistricts();
+}
+
+void AddressWizard::loadAllDistricts()
+{
+    // Before a city is chosen the district list is not empty: it offers every district with its
+    // city, north to south, and choosing one chooses both.
+    m_items[Area].clear();
+    QSqlQuery q = exec(m_db, QStringLiteral("select CITY, AREA, min(ZIP) from ZIPCODE"
+                                            " where coalesce(CITY, '') <> '' and coalesce(AREA, '') <> ''"
+                                            " group by CITY, AREA order by 3, 1, 2"));
+    while (q.next())
+        m_items[Area] << q.value(0).toString() + QLatin1Char(' ') + q.value(1).toString();
 }
 
 void AddressWizard::cityChosen(const QString &city)
@@ -74,8 +88,13 @@ void AddressWizard::cityChosen(const QString &city)
     compose();
 }
 
-void AddressWizard::areaChosen(const QString &area)
+void AddressWizard::areaChosen(const QString &choice)
 {
+    QString area = choice;
+    if (m_text[City].isEmpty() && choice.contains(QLatin1Char(' '))) {
+        cityChosen(choice.section(QLatin1Char(' '), 0, 0));
+        area = choice.section(QLatin1Char(' '), 1);
+    }
     clear(Zip);
     clear(Num);
     m_text[Area] = area;

@@ -26,7 +26,8 @@ public:
 
     // A choice from a selector's list (the postal code also when typed).
     void cityChosen(const QString &city);
-    void areaChosen(const QString &area);
+    // A district; before a city is chosen, an entry "city district" of the list, which chooses both.
+    void areaChosen(const QString &choice);
     void zipChosen(const QString &zip);
     void roadChosen(const QString &road);
     void numChosen(const QString &num);
@@ -53,6 +54,7 @@ public:
 
 private:
     QStringList list(const QString &column, const QStringList &conditions, const QVariantList &values) const;
+    void loadAllDistricts();
     void clear(Selector s);
     void englishFrom(const QVariantMap &row);
 

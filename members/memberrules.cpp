@@ -4,8 +4,10 @@
 #include "core/session.h"
 #include "core/sqldialect.h"
 #include "core/transaction.h"
+#include "core/usererror.h"
 
 #include <QDate>
+#include <QHash>
 #include <QSet>
 #include <QSqlQuery>
 
@@ -20,7 +22,9 @@ QString listSql(const QString &search, QVariantList &values, const QString &comp
     QString sql = QStringLiteral("select %1 from custom where comp = ?").arg(QLatin1String(kListColumns));
     values = {company};
     if (!search.isEmpty()) {
-        static const char *const searched[] = {"cus_no", "cus_name", "cus_birth", "cus_tel1", "cus_add", "cus_ename"};
+        // The mobile number too: members are often known by it, and the member browser searches it.
+        static const char *const searched[] = {"cus_no",   "cus_name", "cus_birth", "cus_tel1",
+                                               "cus_tel2", "cus_add",  "cus_ename"};
         QStringList parts;
         for (const char *column : searched) {
             parts << QStringLiteral("%1 like ?%2").arg(QLatin1String(column), QLatin1String(kLikeEscape));
@@ -63,16 +67,38 @@ std::optional<QString> saveRefusal(const QSqlDatabase &db, const QString &compan
     return std::nullopt;
 }
 
-std::optional<QString> deleteRefusal(const QSqlDatabase &db, const QString &company, const QString &number,
-                                     bool hasCourses)
+std::optional<QString> deleteRefusal(const QSqlDatabase &db, const QString &company, const QString &number)
 {
-    if (hasCourses)
-        return QStringLiteral("已有報名紀錄不可刪除!");
-    if (scalar(db, QStringLiteral("select count(*) from stock_m where comp = ? and stock_ip = ? and stock_type = ?"),
-               {company, number, QStringLiteral("會費")})
-            .toInt() > 0)
-        return QStringLiteral("已有會費不可刪除!");
-    return std::nullopt;
+    // Everything that names a member by number: each kept row would be left pointing at no one.
+    struct Referrer {
+        const char *table;
+        const char *column;
+        const char *refusal;
+        const char *feeKind = nullptr; // stock_m holds other documents as well
+    };
+    static const Referrer referrers[] = {
+        {"student_class", "class_userno", "已有報名紀錄不可刪除!"},
+        {"stock_m", "stock_ip", "已有會費不可刪除!", "會費"},
+        {"rent_m", "rent_ip", "已有會費合約不可刪除!"},
+        {"service_m", "ser_ip", "已有收費或報名單據不可刪除!"},
+        {"premoney", "par_ip", "已有預收款不可刪除!"},
+        {"student_active", "class_userno", "已有活動紀錄不可刪除!"},
+    };
+    QStringList found;
+    for (const Referrer &r : referrers) {
+        QString sql = QStringLiteral("select count(*) from %1 where comp = ? and %2 = ?")
+                          .arg(QLatin1String(r.table), QLatin1String(r.column));
+        QVariantList values{company, number};
+        if (r.feeKind) {
+            sql += QStringLiteral(" and stock_type = ?");
+            values << QString::fromUtf8(r.feeKind);
+        }
+        if (scalar(db, sql, values).toInt() > 0)
+            found << QString::fromUtf8(r.refusal);
+    }
+    if (found.isEmpty())
+        return std::nullopt;
+    return found.join(QLatin1Char('\n'));
 }
 
 const std::vector<ImportColumn> &importColumns()
@@ -101,73 +127,100 @@ QString sheetDate(const QString &text)
     return d.isValid() ? Session::dateText(d) : t;
 }
 
+QSet<QString> memberNumbers(const QSqlDatabase &db, const QString &company)
+{
+    QSet<QString> numbers;
+    QSqlQuery q = exec(db, QStringLiteral("select cus_no from custom where comp = ?"), {company});
+    while (q.next())
+        numbers.insert(q.value(0).toString());
+    return numbers;
+}
+
 } // namespace
 
-ImportResult importMembers(const QSqlDatabase &db, const QString &company, const SheetTable &sheet)
+ImportPlan planImport(const QSqlDatabase &db, const QString &company, const SheetTable &sheet)
 {
     const auto &columns = importColumns();
     const TableDef *custom = findTable(QStringLiteral("custom"));
     std::vector<int> at;
-    QStringList fields;
+    ImportPlan plan;
     for (const ImportColumn &c : columns) {
         const int i = sheet.column(QString::fromUtf8(c.heading));
         if (i < 0)
             throw SheetError(QStringLiteral("工作表 custom 缺少欄位「%1」").arg(QString::fromUtf8(c.heading)));
         at.push_back(i);
-        fields << QLatin1String(c.field);
+        plan.fields << QLatin1String(c.field);
     }
-    fields << QStringLiteral("cus_birth1") << QStringLiteral("comp") << QStringLiteral("cus_level");
+    plan.fields << QStringLiteral("cus_birth1") << QStringLiteral("comp") << QStringLiteral("cus_level");
+    const QSet<QString> known = memberNumbers(db, company);
+    QHash<QString, int> firstRow; // numbers met in the sheet, with their first row
 
-    QSet<QString> known;
-    {
-        QSqlQuery q = exec(db, QStringLiteral("select cus_no from custom where comp = ?"), {company});
-        while (q.next())
-            known.insert(q.value(0).toString());
-    }
-
-    ImportResult result;
-    TransactionGuard guard(db);
-    QSqlQuery insert(db);
-    insert.prepare(insertStatement(*custom, fields));
-    int line = 1; // the heading row
-    for (const QStringList &row : sheet.rows) {
-        ++line;
+    for (const SheetRow &row : sheet.rows) {
+        QStringList reasons;
         const QString number = SheetTable::cell(row, at[0]).trimmed();
-        if (number.isEmpty()) {
-            ++result.blank;
-            continue;
-        }
-        if (known.contains(number)) {
-            ++result.existing;
-            continue;
-        }
+        if (number.isEmpty())
+            reasons << QStringLiteral("編號空白");
+        else if (known.contains(number))
+            reasons << QStringLiteral("編號 %1 已有會員").arg(number);
+        else if (firstRow.contains(number))
+            reasons << QStringLiteral("編號 %1 與第 %2 列重複").arg(number).arg(firstRow.value(number));
+        if (!number.isEmpty() && !firstRow.contains(number))
+            firstRow.insert(number, row.number);
+
         QVariantList values;
         for (size_t i = 0; i < columns.size(); ++i) {
             QString v = SheetTable::cell(row, at[i]).trimmed();
             const QString field = QLatin1String(columns[i].field);
+            const QString heading = QString::fromUtf8(columns[i].heading);
             if (field == QLatin1String("cus_birth") && !v.isEmpty()) {
                 v = sheetDate(v);
                 if (!isRealDate(v))
-                    throw SheetError(QStringLiteral("第 %1 列的生日「%2」不是正確的日期").arg(line).arg(v));
+                    reasons << QStringLiteral("生日「%1」不是日期").arg(v);
             }
             const int width = custom->column(field)->width;
             if (width > 0 && v.size() > width)
-                throw SheetError(QStringLiteral("第 %1 列的「%2」超過 %3 個字")
-                                     .arg(line)
-                                     .arg(QString::fromUtf8(columns[i].heading))
-                                     .arg(width));
+                reasons << QStringLiteral("「%1」超過 %2 個字").arg(heading).arg(width);
             values << v;
         }
+        if (!reasons.isEmpty()) {
+            plan.problems.push_back({row.number, reasons.join(QStringLiteral("；"))});
+            continue;
+        }
         values << birthDay(values[8].toString()) << company << QStringLiteral("1");
-        for (const QVariant &v : values)
+        plan.members.push_back(std::move(values));
+    }
+    return plan;
+}
+
+QStringList problemLines(const ImportPlan &plan)
+{
+    QStringList lines;
+    for (const ImportProblem &p : plan.problems)
+        lines << QStringLiteral("第 %1 列：%2").arg(p.row).arg(p.reason);
+    return lines;
+}
+
+int importMembers(const QSqlDatabase &db, const QString &company, const ImportPlan &plan)
+{
+    if (plan.members.empty())
+        return 0;
+    TransactionGuard guard(db);
+    // Another operator may have added one of the numbers since the sheet was checked.
+    const QSet<QString> known = memberNumbers(db, company);
+    for (const QVariantList &m : plan.members)
+        if (known.contains(m.front().toString()))
+            throw UserError(
+                QStringLiteral("編號 %1 剛由其他使用者新增，沒有匯入任何會員。請重新轉入。").arg(m.front().toString()));
+    QSqlQuery insert(db);
+    insert.prepare(insertStatement(*findTable(QStringLiteral("custom")), plan.fields));
+    for (const QVariantList &m : plan.members) {
+        for (const QVariant &v : m)
             insert.addBindValue(v);
         if (!insert.exec())
             throw DbError(insert.lastError(), insert.lastQuery());
-        known.insert(number);
-        ++result.added;
     }
     guard.commit();
-    return result;
+    return int(plan.members.size());
 }
 
 } // namespace orl::memberrules

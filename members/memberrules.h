@@ -17,7 +17,7 @@ namespace memberrules {
 extern const char *const kListColumns;
 
 // The list query of a company, optionally searched (the text anywhere in number, name, birthday,
-// telephone, address or alias), ordered by member number.
+// telephone, mobile, address or alias), ordered by member number.
 QString listSql(const QString &search, QVariantList &values, const QString &company);
 
 // "mm/dd" of a birthday "yyyy/mm/dd": its last five characters.
@@ -31,9 +31,10 @@ bool isRealDate(const QString &text);
 std::optional<QString> saveRefusal(const QSqlDatabase &db, const QString &company, const QString &number,
                                    const QString &birth, bool isNew);
 
-// Why a member may not be deleted, or nothing.
-std::optional<QString> deleteRefusal(const QSqlDatabase &db, const QString &company, const QString &number,
-                                     bool hasCourses);
+// Why a member may not be deleted, or nothing: one line for each kind of row that still refers to
+// the member (enrolments, fee bills, agreements, charge and enrolment documents, prepayments,
+// activities). Run it inside the deleting transaction.
+std::optional<QString> deleteRefusal(const QSqlDatabase &db, const QString &company, const QString &number);
 
 // The sheet headings read by the import, with the member column each one fills.
 struct ImportColumn {
@@ -42,15 +43,30 @@ struct ImportColumn {
 };
 const std::vector<ImportColumn> &importColumns();
 
-struct ImportResult {
-    int added = 0;
-    int existing = 0; // numbers already in the company (or twice in the sheet)
-    int blank = 0;    // rows without a member number
+// A row of the sheet that is not imported, with its row number as the spreadsheet shows it.
+struct ImportProblem {
+    int row = 0;
+    QString reason;
 };
 
-// Adds the members of the sheet "custom" to the company in one transaction: all rows or none.
-// Throws SheetError (a missing column, a value that does not fit) or DbError.
-ImportResult importMembers(const QSqlDatabase &db, const QString &company, const SheetTable &sheet);
+// What an import would do: the members it adds and the rows it leaves out.
+struct ImportPlan {
+    QStringList fields;                  // the member columns each added row fills, in order
+    std::vector<QVariantList> members;   // the rows to add, values in the order of fields
+    std::vector<ImportProblem> problems; // in sheet order
+};
+
+// Checks every row of the sheet "custom" without writing: a member number that is empty, already
+// in the company or repeated in the sheet, a birthday that is no date, or a value longer than its
+// column leaves the row out with its reasons. Throws SheetError when a heading is missing.
+ImportPlan planImport(const QSqlDatabase &db, const QString &company, const SheetTable &sheet);
+
+// The problem rows, one line each: "第 41 列：「連絡地址」超過 50 個字".
+QStringList problemLines(const ImportPlan &plan);
+
+// Adds the plan's members in one transaction, all or none: a number another operator has added
+// since the plan was made refuses the whole import (UserError). Returns how many were added.
+int importMembers(const QSqlDatabase &db, const QString &company, const ImportPlan &plan);
 
 } // namespace memberrules
 } // namespace orl

@@ -58,7 +58,7 @@ void Taddr3::Button1Click()
         // District rows carry no street, so their district name stands in for it.
         m_query->open(QStringLiteral("select * from ZIPCODE where ROAD like ?%1"
                                      " or (coalesce(ROAD, '') = '' and AREA like ?%1)"
-                                     " order by CITY, AREA, ROAD")
+                                     " order by CITY, AREA, ROAD, NUM")
                           .arg(QLatin1String(kLikeEscape)),
                       {likeContains(text), likeContains(text)});
     } catch (const DbError &e) {

@@ -30,16 +30,6 @@ const QString kErrorTitle = QStringLiteral("資料錯誤");
 
 } // namespace
 
-std::shared_ptr<RowListSource> memberLabelRows(int blanks, const LabelList &list)
-{
-    auto rows = std::make_shared<RowListSource>(labelColumns());
-    for (int i = 0; i < blanks; ++i)
-        rows->appendRow(QVariantMap());
-    for (int r = 0; r < list.rowCount(); ++r)
-        rows->appendRow(list.row(r));
-    return rows;
-}
-
 LabelListModel::LabelListModel(LabelList *list, std::vector<LabelColumn> columns, QObject *parent)
     : QAbstractTableModel(parent)
     , m_list(list)
@@ -229,7 +219,7 @@ void TTclabel::SpeedButton3Click()
     const QString file = chosenTemplate();
     if (file.isEmpty())
         return;
-    showReport(this, file, memberLabelData(memberLabelRows(SpinBox1->value(), m_list)));
+    showReport(this, file, memberLabelData(m_list.source(), SpinBox1->value()));
 }
 
 void TTclabel::Label1Click()
@@ -237,7 +227,7 @@ void TTclabel::Label1Click()
     const QString file = chosenTemplate();
     if (file.isEmpty())
         return;
-    designReport(this, file, memberLabelData(memberLabelRows(SpinBox1->value(), m_list)));
+    designReport(this, file, memberLabelData(m_list.source(), SpinBox1->value()));
 }
 
 } // namespace orl

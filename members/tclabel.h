@@ -16,10 +16,6 @@ class QTableView;
 
 namespace orl {
 
-// The rows a member label print lays out: `blanks` empty labels first (so a half-used sheet can
-// be fed again), then the list in its order.
-std::shared_ptr<RowListSource> memberLabelRows(int blanks, const LabelList &list);
-
 // A column of a label list grid: the slot it shows, its caption and width.
 struct LabelColumn {
     const char *field;

@@ -4,21 +4,22 @@
 #include "members.h"
 
 #include "framework/dialogs.h"
-#include "framework/reporting.h"
 #include "framework/moduleregistry.h"
+#include "framework/reporting.h"
 #include "framework/shellservices.h"
 #include "framework/uifonts.h"
 
 #include "core/datamodule.h"
 #include "core/referencedata.h"
 #include "core/sqldialect.h"
+#include "core/usererror.h"
 
 #include <QCoreApplication>
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
+#include <QFrame>
 #include <QGridLayout>
-#include <QGroupBox>
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QResizeEvent>
@@ -31,7 +32,9 @@ namespace orl {
 namespace {
 
 const int kLeft = 22;
-const int kPagesHeight = 350;
+// The pages hold the basic data's ten rows; the list takes the rest of the window's height.
+const int kPagesHeight = 336;
+const int kListMinHeight = 110;
 
 QString company()
 {
@@ -54,7 +57,8 @@ Tnuminput::Tnuminput(QWidget *parent, const ModuleContext &context)
     setWindowName(QStringLiteral("numinput"));
     setWindowTitle(QStringLiteral("會員資料管理"));
     title->setText(QStringLiteral("會員資料管理"));
-    resize(1030, 760);
+    // Fits a 1366 x 768 screen below the main window's menu and above its window bar.
+    resize(1030, 600);
 
     const QSqlDatabase db = TDataModule1::CUSConnection1();
     Query1 = new Dataset(db, QString(), this);
@@ -84,7 +88,7 @@ Tnuminput::Tnuminput(QWidget *parent, const ModuleContext &context)
     auto *hisBar = qobject_cast<QHBoxLayout *>(his->layout()->itemAt(0)->layout());
     hisAddButton = memberButton(QStringLiteral("新增"), his, QStringLiteral("新增電訪"));
     hisDeleteButton = memberButton(QStringLiteral("刪除"), his, QStringLiteral("刪除電訪"));
-    hisDateButton = memberButton(QStringLiteral("電訪日期…"), his, QStringLiteral("電訪日期日曆"));
+    hisDateButton = memberButton(QStringLiteral("電訪日期日曆"), his);
     hisBar->insertWidget(hisBar->count() - 1, hisAddButton);
     hisBar->insertWidget(hisBar->count() - 1, hisDeleteButton);
     hisBar->insertWidget(hisBar->count() - 1, hisDateButton);
@@ -118,16 +122,28 @@ Tnuminput::Tnuminput(QWidget *parent, const ModuleContext &context)
         QStringLiteral("會費查詢"));
     listPage(QStringLiteral("下線查詢"), downGrid, &downQueryButton);
 
-    importPanel = new QGroupBox(QStringLiteral("EXCEL資料"), body);
+    // The import panel lies over the top of the list: opaque, with its title inside its frame.
+    importPanel = new QFrame(body);
+    importPanel->setObjectName(QStringLiteral("importPanel"));
     importPanel->setAccessibleName(QStringLiteral("EXCEL資料"));
-    importPanel->setStyleSheet(QStringLiteral("QGroupBox { background: rgb(236, 233, 216); border: 1px solid gray; "
-                                              "margin-top: 14px; } QGroupBox::title { subcontrol-origin: margin; "
-                                              "left: 8px; }"));
-    auto *ip = new QHBoxLayout(importPanel);
+    importPanel->setFrameShape(QFrame::Box);
+    importPanel->setAutoFillBackground(true);
+    QPalette panelColours = importPanel->palette();
+    panelColours.setColor(QPalette::Window, QColor(236, 233, 216));
+    importPanel->setPalette(panelColours);
+    auto *panelTitle = new QLabel(QStringLiteral("EXCEL資料"), importPanel);
+    panelTitle->setFont(uiFont(10, true));
+    auto *panelRows = new QVBoxLayout(importPanel);
+    panelRows->setContentsMargins(8, 4, 8, 6);
+    panelRows->setSpacing(4);
+    panelRows->addWidget(panelTitle);
+    auto *ip = new QHBoxLayout;
+    panelRows->addLayout(ip);
     importFile = new QLineEdit(importPanel);
     importFile->setAccessibleName(QStringLiteral("匯入檔案"));
     importFile->setMinimumWidth(300);
     importChoose = memberButton(QStringLiteral("..."), importPanel, QStringLiteral("選擇活頁簿"));
+    importChoose->setFixedWidth(36);
     importRun = memberButton(QStringLiteral("轉入"), importPanel);
     importClose = memberButton(QStringLiteral("關閉"), importPanel);
     ip->addWidget(importFile);
@@ -152,8 +168,9 @@ Tnuminput::~Tnuminput()
 void Tnuminput::buildBasicPage(QWidget *page)
 {
     auto *g = new QGridLayout(page);
+    g->setContentsMargins(8, 6, 8, 6);
     g->setHorizontalSpacing(6);
-    g->setVerticalSpacing(5);
+    g->setVerticalSpacing(4);
     auto edit = [this](const QString &field) {
         auto *e = new DBEdit;
         e->setDataSource(ADOQuery1, field);
@@ -257,13 +274,20 @@ void Tnuminput::buildBasicPage(QWidget *page)
     cus_upname->setReadOnly(true);
     cus_upname->setAccessibleName(QStringLiteral("介紹人姓名"));
     upButton = memberButton(QStringLiteral("瀏覽"), page, QStringLiteral("瀏覽介紹人"));
-    place(8, 0, QStringLiteral("E-Mail"), cus_mail, {mailButton});
-    place(8, 1, QStringLiteral("介紹人"), cus_up, {cus_upname, upButton}, 2);
+    // The mail address and the introducer get two columns each (long addresses, a number and a
+    // name); the remarks take the third column beside the addresses.
+    place(8, 0, QStringLiteral("E-Mail"), cus_mail, {mailButton}, 2);
+    place(9, 0, QStringLiteral("介紹人"), cus_up, {cus_upname, upButton}, 2);
+    cus_up->setMaximumWidth(110);
 
     cus_mono = new DBMemo;
     cus_mono->setDataSource(ADOQuery1, QStringLiteral("cus_mono"));
-    cus_mono->setFixedHeight(48);
-    place(9, 0, QStringLiteral("備註"), cus_mono, {}, 3);
+    cus_mono->setAccessibleName(QStringLiteral("備註"));
+    auto *monoLabel = new QLabel(QStringLiteral("備註"));
+    monoLabel->setBuddy(cus_mono);
+    monoLabel->setAlignment(Qt::AlignRight | Qt::AlignTop);
+    g->addWidget(monoLabel, 6, 4);
+    g->addWidget(cus_mono, 6, 5, 4, 1);
 
     // The picture panel: its caption shows through when there is no picture.
     auto *panel = new QFrame;
@@ -663,19 +687,24 @@ void Tnuminput::toolbarsbdeleteClick()
     if (ADOQuery1->isEmpty())
         return;
     const QString number = memberNumber();
-    try {
-        if (const auto refusal =
-                memberrules::deleteRefusal(ADOQuery1->database(), company(), number, !classQuery->isEmpty())) {
-            dialogs().message(this, QStringLiteral("資料錯誤"), *refusal, MsgIcon::Error);
-            return;
-        }
-        if (!dialogs().question(this, QStringLiteral("刪除確認"), QStringLiteral("確定要刪除嗎?"), MsgIcon::Question))
-            return;
+    QSqlDatabase db = ADOQuery1->database();
+    auto refuseReferred = [&] {
+        if (const auto refusal = memberrules::deleteRefusal(db, company(), number))
+            throw UserError(*refusal);
+    };
+    // Checked before asking, and again where it counts: inside the transaction that deletes.
+    if (!reportFailures(this, refuseReferred))
+        return;
+    if (!dialogs().question(this, QStringLiteral("刪除確認"), QStringLiteral("確定要刪除嗎?"), MsgIcon::Question))
+        return;
+    const bool deleted = reportFailures(this, [&] {
         ADOQuery1->cancel();
         ADOQuery1->deleteRecord();
-        ADOQuery1->applyUpdates();
-    } catch (const DbError &e) {
-        dialogs().message(this, QString(), e.message(), MsgIcon::Error);
+        Dataset::applyUpdates({ADOQuery1}, {refuseReferred, nullptr});
+    });
+    if (!deleted) {
+        ADOQuery1->cancelUpdates();
+        memberScroll();
         return;
     }
     // Stay near the deleted member: on the next one, or the one before at the end of the list.
@@ -726,10 +755,11 @@ void Tnuminput::resizeEvent(QResizeEvent *event)
     exportButton->setGeometry(kLeft + w - 100, buttonsTop, 100, 26);
     importButton->setGeometry(kLeft + w - 206, buttonsTop, 100, 26);
     const int listTop = buttonsTop + 30;
-    const int listHeight = std::max(height() - body->y() - listTop - kPagesHeight - 70, 120);
+    const int listHeight = std::max(height() - body->y() - listTop - kPagesHeight - 16, kListMinHeight);
     TfrmColorDBGrid1->setGeometry(kLeft, listTop, w, listHeight);
     PageControl1->setGeometry(kLeft, listTop + listHeight + 10, w, kPagesHeight);
-    importPanel->setGeometry(kLeft + w - 560, listTop, 560, 64);
+    const QSize panel = importPanel->sizeHint().expandedTo(QSize(560, 0));
+    importPanel->setGeometry(kLeft + w - panel.width(), listTop, panel.width(), panel.height());
 }
 
 } // namespace orl

@@ -5,7 +5,7 @@
 #include "framework/frmcolordbgrid.h"
 #include "framework/tbase.h"
 
-class QGroupBox;
+class QFrame;
 class QPushButton;
 class QTabWidget;
 class QUrl;
@@ -83,7 +83,7 @@ public:
     QPushButton *hisQueryButton, *hisAddButton, *hisDeleteButton, *hisDateButton;
     QPushButton *serQueryButton, *openDocButton, *feeQueryButton, *downQueryButton;
 
-    QGroupBox *importPanel;
+    QFrame *importPanel; // "EXCEL資料"
     QLineEdit *importFile;
     QPushButton *importChoose, *importRun, *importClose;
 

@@ -7,8 +7,8 @@
 
 #include "framework/desktop.h"
 #include "framework/dialogs.h"
-#include "framework/reporting.h"
 #include "framework/moduleregistry.h"
+#include "framework/reporting.h"
 #include "framework/shellservices.h"
 
 #include "core/datamodule.h"
@@ -18,7 +18,7 @@
 #include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
-#include <QGroupBox>
+#include <QFrame>
 #include <QPushButton>
 #include <QUrl>
 
@@ -263,29 +263,45 @@ void Tnuminput::importRunClick()
                           MsgIcon::Information);
         return;
     }
-    memberrules::ImportResult result;
+    const QString caption = QStringLiteral("匯入 EXCEL");
+    memberrules::ImportPlan plan;
     try {
-        result = memberrules::importMembers(ADOQuery1->database(), session().company,
-                                            readSheet(path, QStringLiteral("custom")));
+        plan = memberrules::planImport(ADOQuery1->database(), session().company,
+                                       readSheet(path, QStringLiteral("custom")));
     } catch (const SheetError &e) {
-        dialogs().message(this, QStringLiteral("資料錯誤"),
-                          QStringLiteral("EXCEL資格式錯誤,請重新確認Excel資料!\n\n%1").arg(e.message()),
-                          MsgIcon::Error);
+        refuse(this, QStringLiteral("EXCEL資格式錯誤,請重新確認Excel資料!\n\n%1").arg(e.message()));
         return;
     } catch (const DbError &e) {
-        dialogs().message(this, QStringLiteral("資料錯誤"),
-                          QStringLiteral("EXCEL資格式錯誤,請重新確認Excel資料!\n\n%1").arg(e.message()),
-                          MsgIcon::Error);
+        dialogs().message(this, caption, e.message(), MsgIcon::Error);
         return;
     }
+    const int skipped = int(plan.problems.size());
+    if (skipped > 0) {
+        const QString list = memberrules::problemLines(plan).join(QLatin1Char('\n'));
+        if (plan.members.empty()) {
+            dialogs().message(this, caption,
+                              QStringLiteral("沒有可匯入的會員，下列 %1 列都有問題：\n\n%2").arg(skipped).arg(list),
+                              MsgIcon::Warning);
+            return;
+        }
+        if (!dialogs().question(
+                this, caption,
+                QStringLiteral("下列 %1 列有問題，不會匯入：\n\n%2\n\n要略過這些列，匯入其餘 %3 筆會員嗎?")
+                    .arg(skipped)
+                    .arg(list)
+                    .arg(plan.members.size()),
+                MsgIcon::Warning))
+            return;
+    }
+    int added = 0;
+    if (!reportFailures(this,
+                        [&] { added = memberrules::importMembers(ADOQuery1->database(), session().company, plan); }))
+        return;
     importPanel->hide();
     openList(toolbar->Edit1->text().trimmed(), memberNumber());
-    dialogs().message(this, QStringLiteral("匯入完成"),
-                      QStringLiteral("新增 %1 筆會員，略過 %2 筆（編號已存在 %3 筆，編號空白 %4 筆）。")
-                          .arg(result.added)
-                          .arg(result.existing + result.blank)
-                          .arg(result.existing)
-                          .arg(result.blank),
+    dialogs().message(this, caption,
+                      skipped > 0 ? QStringLiteral("新增 %1 筆會員，略過 %2 列。").arg(added).arg(skipped)
+                                  : QStringLiteral("新增 %1 筆會員。").arg(added),
                       MsgIcon::Information);
 }
 

@@ -139,7 +139,7 @@ void TTplabel::Button2Click()
 std::shared_ptr<RowListSource> TTplabel::expandedLabels()
 {
     QString error;
-    auto rows = expandProductLabels(SpinBox1->value(), *m_list.source(), &error);
+    auto rows = expandProductLabels(*m_list.source(), &error);
     if (!rows)
         dialogs().message(this, kErrorTitle, error, MsgIcon::Error);
     return rows;
@@ -154,7 +154,8 @@ void TTplabel::SpeedButton3Click()
         return;
     if (auto rows = expandedLabels())
         showReport(this, file,
-                   productLabelData(TDataModule1::CUSConnection1(), session().company, rows, CheckBox1->isChecked()));
+                   productLabelData(TDataModule1::CUSConnection1(), session().company, rows, CheckBox1->isChecked(),
+                                    SpinBox1->value()));
 }
 
 void TTplabel::Label1Click()
@@ -164,7 +165,8 @@ void TTplabel::Label1Click()
         return;
     if (auto rows = expandedLabels())
         designReport(this, file,
-                     productLabelData(TDataModule1::CUSConnection1(), session().company, rows, CheckBox1->isChecked()));
+                     productLabelData(TDataModule1::CUSConnection1(), session().company, rows, CheckBox1->isChecked(),
+                                      SpinBox1->value()));
 }
 
 } // namespace orl

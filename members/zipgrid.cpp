@@ -44,7 +44,9 @@ void showZipcodes(TfrmColorDBGrid *grid, Dataset *dataset)
 {
     grid->setDataset(dataset, zipcodeColumns());
     grid->DBGrid1->setItemDelegate(new ZipGridDelegate(grid));
-    grid->DBGrid1->verticalHeader()->setMinimumWidth(36); // room for four-digit row numbers
+    // Room for five-digit row numbers; a minimum wider than the frame's fixed width would lie over
+    // the first column.
+    grid->DBGrid1->verticalHeader()->setFixedWidth(46);
 }
 
 } // namespace orl

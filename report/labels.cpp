@@ -73,11 +73,9 @@ std::shared_ptr<RowListSource> LabelList::source() const
     return src;
 }
 
-std::shared_ptr<RowListSource> expandProductLabels(int blanks, const RowListSource &list, QString *error)
+std::shared_ptr<RowListSource> expandProductLabels(const RowListSource &list, QString *error)
 {
     auto out = std::make_shared<RowListSource>(labelColumns());
-    for (int i = 0; i < blanks; ++i)
-        out->appendRow(QVariantMap());
     static const QStringList copied = {QStringLiteral("P02"), QStringLiteral("P03"), QStringLiteral("P04"),
                                        QStringLiteral("P05"), QStringLiteral("P06")};
     for (int r = 0; r < list.rowCount(); ++r) {
@@ -99,19 +97,21 @@ std::shared_ptr<RowListSource> expandProductLabels(int blanks, const RowListSour
     return out;
 }
 
-ReportData memberLabelData(std::shared_ptr<const RowListSource> list)
+ReportData memberLabelData(std::shared_ptr<const RowListSource> list, int blanks)
 {
     ReportData data;
     data.addDataset(QLatin1String(kLabelDataset), std::move(list));
+    data.setBlankLabels(blanks);
     return data;
 }
 
 ReportData productLabelData(const QSqlDatabase &db, const QString &company,
-                            std::shared_ptr<const RowListSource> expanded, bool printPrice)
+                            std::shared_ptr<const RowListSource> expanded, bool printPrice, int blanks)
 {
     ReportData data;
     data.addDataset(QLatin1String(kLabelDataset), expanded);
     data.setVariable(QStringLiteral("prt"), printPrice);
+    data.setBlankLabels(blanks);
     // Consecutive labels of one product share its row; read it once per product.
     auto cache = std::make_shared<QHash<QString, ReportData::SourcePtr>>();
     data.addFollower(QLatin1String(kLabelProductDataset), QLatin1String(kLabelDataset),

@@ -323,10 +323,13 @@ void LayoutEngine::runLabels(int rows)
     for (int slot = 0; slot < perPage; ++slot)
         m_doc.labelCells << QRectF(m_tmpl.page.marginLeft + (slot % l.columns) * (l.width + l.gapX),
                                    m_tmpl.page.marginTop + (slot / l.columns) * (l.height + l.gapY), l.width, l.height);
+    // Blank positions take their places on the sheet and print nothing.
+    const int blanks = m_data.blankLabels();
     for (int i = 0; i < rows; ++i) {
         setMasterRow(i);
-        const int slot = i % perPage;
-        if (slot == 0)
+        const int position = blanks + i;
+        const int slot = position % perPage;
+        while (m_doc.pages.size() <= position / perPage)
             m_doc.pages << ReportPage();
         const QPointF at = m_doc.labelCells.at(slot).topLeft();
         placeAt(build(cell), at.x(), at.y());

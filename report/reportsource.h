@@ -6,6 +6,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <QVariantMap>
+#include <algorithm>
 #include <functional>
 #include <memory>
 
@@ -82,6 +83,10 @@ public:
     void addFollower(const QString &name, const QString &master, Refill refill);
     void setVariable(const QString &name, const QVariant &value) { m_variables.insert(name, value); }
     void setVariables(const QVariantMap &values);
+    // Label sheets: positions left empty before the first label (a sheet fed again after some of
+    // its labels were used). Nothing at all is printed on them.
+    void setBlankLabels(int count) { m_blankLabels = std::max(count, 0); }
+    int blankLabels() const { return m_blankLabels; }
 
     SourcePtr dataset(const QString &name) const;
     bool hasDataset(const QString &name) const;
@@ -102,6 +107,7 @@ private:
     QStringList m_names;
     QList<Follower> m_followers;
     QVariantMap m_variables;
+    int m_blankLabels = 0;
 };
 
 } // namespace orl

@@ -11,6 +11,7 @@
 #include "shell/mainform.h"
 #include "shell/mainmenu.h"
 #include "shell/shellmodules.h"
+#include "support/layoutcheck.h"
 #include "support/testdb.h"
 
 #include <QAction>
@@ -33,6 +34,8 @@ private slots:
     void init();
     void everyRegisteredWindowOpensAndCloses();
     void menuItemsFollowTheRegistry();
+    void everyWindowFitsTheScreen_data();
+    void everyWindowFitsTheScreen();
 
 private:
     std::unique_ptr<TMainForm> makeForm(const QString &folder);
@@ -121,6 +124,44 @@ void TestModules::menuItemsFollowTheRegistry()
         }
     }
     QVERIFY(waiting > 0); // items of modules still to come are shown, disabled
+}
+
+void TestModules::everyWindowFitsTheScreen_data()
+{
+    QTest::addColumn<QString>("name");
+    for (const QString &name : modules().names())
+        QTest::newRow(qPrintable(name)) << name;
+}
+
+// On a 1366 x 768 screen, below the menu and above the window bar, every window opens whole,
+// and none of its captions is cut.
+void TestModules::everyWindowFitsTheScreen()
+{
+    QFETCH(QString, name);
+    ORL_FRESH_DB(fresh);
+    auto form = makeForm(fresh->folder());
+    form->resize(1366, 768);
+    QApplication::processEvents();
+    QMdiArea *area = form->findChild<QMdiArea *>();
+    QVERIFY(area);
+    const QRect room = area->viewport()->rect();
+    QVERIFY2(room.height() >= 680 && room.height() < 740, qPrintable(QString::number(room.height())));
+    ScriptedDialogs dialogs;
+    for (const MenuItemDef &m : mainMenuItems())
+        if (m.windowName == name && m.kind == MenuKind::Module) {
+            QPointer<QMdiSubWindow> sub = form->launcher()->openModule(m);
+            QVERIFY(sub);
+            QApplication::processEvents();
+            QVERIFY2(room.contains(sub->geometry()), qPrintable(QStringLiteral("%1 x %2 at %3, %4")
+                                                                    .arg(sub->width())
+                                                                    .arg(sub->height())
+                                                                    .arg(sub->x())
+                                                                    .arg(sub->y())));
+            const QStringList cut = orl::test::cutWidgets(sub->widget());
+            QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
+            return;
+        }
+    QFAIL("no menu item opens the window");
 }
 
 QTEST_MAIN(TestModules)

@@ -151,6 +151,7 @@ private slots:
     void searchFromStart();
     void csvExport();
     void xlsxExport();
+    void exportWithoutAProgramKeepsACopy();
     void dataBoundBoxes();
     void calendarWritesPickedDay();
     void savedDocumentRenumbered_data();
@@ -575,7 +576,7 @@ struct ExportFixture {
         grid.setDataset(&ds, std::move(columns));
         setFileOpener([this](const QString &p) {
             opened << p;
-            return true;
+            return desktopOpens;
         });
     }
     ~ExportFixture() { setFileOpener(nullptr); }
@@ -583,6 +584,7 @@ struct ExportFixture {
     Dataset ds;
     TfrmColorDBGrid grid;
     QStringList opened;
+    bool desktopOpens = true;
     ScriptedDialogs dlg;
 };
 
@@ -632,6 +634,41 @@ void TestFramework::xlsxExport()
     f.grid.EXCEL1Click();
     QVERIFY(f.opened.isEmpty());
     QCOMPARE(f.dlg.shown().back().icon, MsgIcon::Error);
+}
+
+// Where the desktop has no program for the file, the operator may keep a copy and is told where.
+void TestFramework::exportWithoutAProgramKeepsACopy()
+{
+    ORL_FRESH_DB(fresh);
+    fillItems(fresh->db());
+    ExportFixture f(fresh->db(), fresh->folder(), {{"item_name", "項目", 427}, {"item_p", "金額"}});
+    f.desktopOpens = false;
+    f.grid.EXCEL1Click(); // unscripted question: No
+    QCOMPARE(f.dlg.texts().size(), 2);
+    QCOMPARE(f.dlg.texts()[0], QString("轉檔完成!"));
+    QCOMPARE(f.dlg.shown()[1].kind, ScriptedDialogs::Kind::Question);
+    QVERIFY(f.dlg.texts()[1].contains("outfile.xlsx"));
+    QVERIFY(f.dlg.texts()[1].contains(QDir::toNativeSeparators(QFileInfo(f.grid.xlsxPath()).absolutePath())));
+
+    const QString kept = fresh->folder() + "/kept/品項.xlsx";
+    QDir().mkpath(fresh->folder() + "/kept");
+    QFile old(kept);
+    QVERIFY(old.open(QIODevice::WriteOnly) && old.write("an older export") > 0);
+    old.close();
+    f.dlg.clear();
+    f.dlg.answerYes();
+    f.dlg.answerFile(kept);
+    f.grid.EXCEL1Click();
+    QCOMPARE(f.dlg.lastText(), "已存到 " + QDir::toNativeSeparators(kept));
+    QCOMPARE(xlsxCells(kept), xlsxCells(f.grid.xlsxPath()));
+
+    // The CSV export offers the same; a cancelled save dialog keeps nothing.
+    f.dlg.clear();
+    f.dlg.answerYes();
+    f.grid.N1Click();
+    QCOMPARE(f.dlg.shown().size(), size_t(2));
+    QVERIFY(f.dlg.texts()[0].contains("outfile.csv"));
+    QCOMPARE(f.dlg.shown()[1].kind, ScriptedDialogs::Kind::SaveFile);
 }
 
 void TestFramework::dataBoundBoxes()

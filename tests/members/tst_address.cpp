@@ -1,4 +1,7 @@
+#include "core/migrations.h"
 #include "core/sqldialect.h"
+#include "core/transaction.h"
+#include "core/zipcodedata.h"
 #include "framework/dialogs.h"
 #include "framework/frmcolordbgrid.h"
 #include "framework/moduleregistry.h"
@@ -11,70 +14,155 @@
 #include "support/testdb.h"
 #include "zipfixture.h"
 
+#include <QAbstractItemView>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QResource>
+#include <QTableView>
 #include <QTimer>
 #include <QtTest>
 
 using namespace orl;
 using namespace orl::test;
 
+namespace {
+
+// The district rows that earlier versions put into a new postal-code database.
+void shipDistrictsOnly(QSqlDatabase db)
+{
+    TransactionGuard guard(db);
+    exec(db, "delete from ZIPCODE");
+    QFile csv(":/data/zipcode.csv");
+    QVERIFY(csv.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(csv.readAll()).split('\n', Qt::SkipEmptyParts);
+    for (const QString &line : lines.mid(1)) {
+        const QStringList cells = line.split(',');
+        exec(db, "insert into ZIPCODE (ZIP, CITY, AREA, ECITY, EAREA) values (?, ?, ?, ?, ?)",
+             QVariantList(cells.begin(), cells.end()));
+    }
+    guard.commit();
+}
+
+} // namespace
+
 class TestAddress : public QObject
 {
     Q_OBJECT
 
 private slots:
-    void shippedDataLoaded();
+    void streetDataOnFirstStart();
+    void upgradeOnlyTheShippedDistricts_data();
+    void upgradeOnlyTheShippedDistricts();
+    void listsOnRealRoads();
     void composeRules_data();
     void composeRules();
     void dropDownWarnings_data();
     void dropDownWarnings();
-    void quickLookupFindsStreetsAndDistricts();
+    void districtListOpensBeforeACity();
+    void quickLookupByStreetFragment();
     void dialogResultOnlyWithOk();
     void pickerHookRunsTheWizard();
     void quickEntryFillsTheSelectors();
     void editTheDatabase();
-
-private:
-    static void seedStreets(ZipDatabase &zip)
-    {
-        zip.addStreet("10044", "臺北市", "中正區", "重慶南路一段", "單全", "Sec. 1, Chongqing S. Rd.");
-        zip.addStreet("10045", "臺北市", "中正區", "重慶南路一段", "雙全", "Sec. 1, Chongqing S. Rd.");
-        zip.addStreet("10491", "臺北市", "中山區", "中山北路一段", "全", "Sec. 1, Zhongshan N. Rd.");
-        zip.addStreet("10367", "臺北市", "大同區", "中山北路一段", "全", "Sec. 1, Zhongshan N. Rd.");
-    }
 };
 
-#define ORL_ZIP_DB(var)                                                                                                \
+#define ORL_ZIP_DB(var, ...)                                                                                           \
     std::unique_ptr<ZipDatabase> var;                                                                                  \
     try {                                                                                                              \
-        var = std::make_unique<ZipDatabase>();                                                                         \
+        var = std::make_unique<ZipDatabase>(__VA_ARGS__);                                                              \
     } catch (const std::exception &e) {                                                                                \
         QFAIL(e.what());                                                                                               \
     }
 
-void TestAddress::shippedDataLoaded()
+void TestAddress::streetDataOnFirstStart()
 {
-    ORL_ZIP_DB(zip);
-    QCOMPARE(scalar(zip->db(), "select count(*) from ZIPCODE").toInt(), 371);
-    QCOMPARE(
-        stored(zip->db(), "select ZIP, CITY, AREA, ECITY, EAREA, coalesce(ROAD, ''), coalesce(NUM, '') from ZIPCODE"
-                          " where ZIP in ('100', '103', '300', '510', '880', '209') order by ZIP, AREA"),
-        (QStringList{
-            "100|臺北市|中正區|Taipei City|Zhongzheng District||", "103|臺北市|大同區|Taipei City|Datong District||",
-            "209|連江縣|南竿鄉|Lienchiang County|Nangan Township||", "300|新竹市|北區|Hsinchu City|North District||",
-            "300|新竹市|東區|Hsinchu City|East District||", "300|新竹市|香山區|Hsinchu City|Xiangshan District||",
-            "510|彰化縣|員林市|Changhua County|Yuanlin City||", "880|澎湖縣|馬公市|Penghu County|Magong City||"}));
-    // The package's English slips are mended.
-    QCOMPARE(scalar(zip->db(), "select count(*) from ZIPCODE where EAREA like '%Disrict%' or EAREA like '%Distict%'"
-                               " or EAREA like 'Daton %' or ECITY = 'HsinChu County' or EAREA like 'Pingdong%'")
+    // Shipped compressed in the program.
+    QVERIFY(QResource(":/data/zipcode-streets.tsv").compressionAlgorithm() != QResource::NoCompression);
+    QElapsedTimer clock;
+    clock.start();
+    ORL_ZIP_DB(zip, ZipDatabase::Creation::Made);
+    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString("%1 ms").arg(clock.elapsed())));
+    const QSqlDatabase db = zip->db();
+    QCOMPARE(scalar(db, "select count(*) from ZIPCODE").toInt(), 77750);
+    QCOMPARE(scalar(db, "select count(distinct CITY || AREA) from ZIPCODE").toInt(), 371);
+    QCOMPARE(scalar(db, "select count(distinct CITY) from ZIPCODE").toInt(), 22);
+    QCOMPARE(stored(db, "select ZIP, CITY, AREA, ROAD, NUM, ECITY, EAREA, EROAD from ZIPCODE"
+                        " where ROAD in ('一江街', '八德路一段', '仁福二街') and NUM in ('單21號至39號', '全')"
+                        " and CITY in ('臺北市', '桃園市') order by ZIP, NUM"),
+             (QStringList{"100013|臺北市|中正區|八德路一段|全|Taipei City|Zhongzheng District|Sec. 1, Bade Rd.",
+                          "104092|臺北市|中山區|一江街|單21號至39號|Taipei City|Zhongshan District|Yijiang St.",
+                          "320046|桃園市|中壢區|仁福二街|全|Taoyuan City|Zhongli District|Renfu 2nd St."}));
+    // Every row has its English city and district; number ranges carry no padding.
+    QCOMPARE(scalar(db, "select count(*) from ZIPCODE where coalesce(ECITY, '') = '' or coalesce(EAREA, '') = ''"
+                        " or NUM like '% %' or NUM like '%　%' or NUM = ''")
                  .toInt(),
              0);
-    QCOMPARE(scalar(zip->db(), "select count(distinct CITY) from ZIPCODE").toInt(), 22);
-    // A second start leaves the rows as they are (an operator's edits included).
-    exec(zip->db(), "delete from ZIPCODE where ZIP = '880'");
-    ensureSchema(zip->db(), SchemaSet::Zipcode);
-    QCOMPARE(scalar(zip->db(), "select count(*) from ZIPCODE").toInt(), 370);
+    // A second start leaves the rows as they are.
+    exec(db, "delete from ZIPCODE where ROAD = '一江街'");
+    QVERIFY(!prepareZipcodeDatabase(db));
+    QCOMPARE(scalar(db, "select count(*) from ZIPCODE").toInt(), 77744);
+}
+
+void TestAddress::upgradeOnlyTheShippedDistricts_data()
+{
+    QTest::addColumn<QString>("edit");
+    QTest::addColumn<bool>("upgraded");
+    QTest::newRow("as shipped") << "" << true;
+    QTest::newRow("a district renamed") << "update ZIPCODE set EAREA = 'Magong' where ZIP = '880'" << false;
+    QTest::newRow("a district deleted") << "delete from ZIPCODE where ZIP = '209'" << false;
+    QTest::newRow("a street added") << "insert into ZIPCODE (ZIP, CITY, AREA, ROAD, NUM) values ('10491', '臺北市', "
+                                       "'中山區', '中山北路一段', '全')"
+                                    << false;
+}
+
+// A database made by an earlier version holds only the district rows; it gets the street rows
+// unless an operator has changed anything in it.
+void TestAddress::upgradeOnlyTheShippedDistricts()
+{
+    QFETCH(QString, edit);
+    QFETCH(bool, upgraded);
+    ORL_ZIP_DB(zip);
+    const QSqlDatabase db = zip->db();
+    shipDistrictsOnly(db);
+    if (!edit.isEmpty())
+        exec(db, edit);
+    const QStringList before = stored(db, "select * from ZIPCODE order by rid");
+    QCOMPARE(prepareZipcodeDatabase(db), upgraded);
+    if (upgraded) {
+        QCOMPARE(scalar(db, "select count(*) from ZIPCODE").toInt(), 77750);
+        QCOMPARE(scalar(db, "select count(*) from ZIPCODE where coalesce(ROAD, '') = ''").toInt(), 0);
+    } else {
+        QCOMPARE(stored(db, "select * from ZIPCODE order by rid"), before);
+    }
+}
+
+// 臺北市 › 中山區 › 一江街: three number ranges on each side, each with its code.
+void TestAddress::listsOnRealRoads()
+{
+    ORL_ZIP_DB(zip);
+    AddressWizard w(zip->db());
+    w.FormShow();
+    // Cities by the first digit of their codes, north to south.
+    QCOMPARE(w.items(AddressWizard::City).mid(0, 2), (QStringList{"臺北市", "基隆市"}));
+    QCOMPARE(w.items(AddressWizard::City).size(), 22);
+    w.cityChosen("臺北市");
+    QCOMPARE(w.items(AddressWizard::Area).size(), 12);
+    w.areaChosen("中山區");
+    QVERIFY(w.items(AddressWizard::Road).contains("一江街"));
+    QVERIFY(w.items(AddressWizard::Road).contains("中山北路一段"));
+    QVERIFY(w.items(AddressWizard::Num).isEmpty());
+    w.roadChosen("一江街");
+    QCOMPARE(w.text(AddressWizard::Area), QString("中山區"));
+    QCOMPARE(w.items(AddressWizard::Num),
+             (QStringList{"單19號以下", "單21號至39號", "單41號以上", "雙18號以下", "雙20號至48號", "雙50號以上"}));
+    QCOMPARE(w.items(AddressWizard::Zip), (QStringList{"104088", "104091", "104092"}));
+    QCOMPARE(w.text(AddressWizard::Zip), QString());
+    w.numChosen("雙50號以上");
+    QCOMPARE(w.text(AddressWizard::Zip), QString("104088"));
+    QCOMPARE(w.address(), QString("(104088)臺北市中山區一江街"));
 }
 
 // Steps: "city:…", "area:…", "zip:…", "road:…", "num:…", "key:…", "back", "restart", "type:…" (typing in the line).
@@ -90,30 +178,28 @@ void TestAddress::composeRules_data()
                           << ""
                           << ""
                           << "";
-    QTest::newRow("district without a code") << QStringList{"city:臺北市", "area:中正區"} << "臺北市中正區"
-                                             << "中正區"
+    QTest::newRow("district without a code") << QStringList{"city:臺北市", "area:中山區"} << "臺北市中山區"
+                                             << "中山區"
                                              << ""
                                              << "";
-    QTest::newRow("district rows: city, district, code, then the keypad")
-        << QStringList{"city:新竹市", "area:香山區", "zip:300", "key:中", "key:華", "key:路",
-                       "key:五",      "key:段",      "key:1",   "key:2",  "key:3",  "key:號"}
-        << "(300)新竹市香山區中華路五段123號"
-        << "香山區"
-        << "300"
-        << "Xiangshan District,Hsinchu City 300, Taiwan (R.O.C)";
-    QTest::newRow("street and number range")
-        << QStringList{"city:臺北市", "area:中正區", "road:重慶南路一段", "num:雙全"}
-        << "(10045)臺北市中正區重慶南路一段"
-        << "中正區"
-        << "10045"
-        << "Sec. 1, Chongqing S. Rd.,Zhongzheng District,Taipei City 10045, Taiwan (R.O.C)";
+    QTest::newRow("street, number range, then the keypad")
+        << QStringList{"city:臺北市", "area:中山區", "road:一江街", "num:單21號至39號", "key:2", "key:1", "key:號"}
+        << "(104092)臺北市中山區一江街21號"
+        << "中山區"
+        << "104092"
+        << "Yijiang St.,Zhongshan District,Taipei City 104092, Taiwan (R.O.C)";
+    QTest::newRow("a section of a road") << QStringList{"city:臺北市", "area:中正區", "road:八德路一段", "num:全"}
+                                         << "(100013)臺北市中正區八德路一段"
+                                         << "中正區"
+                                         << "100013"
+                                         << "Sec. 1, Bade Rd.,Zhongzheng District,Taipei City 100013, Taiwan (R.O.C)";
     QTest::newRow("road in two districts takes the last")
-        << QStringList{"city:臺北市", "road:中山北路一段"} << "臺北市大同區中山北路一段"
-        << "大同區"
+        << QStringList{"city:臺北市", "road:中山北路一段"} << "臺北市中正區中山北路一段"
+        << "中正區"
         << ""
         << "";
     QTest::newRow("another city clears the rest")
-        << QStringList{"city:臺北市", "area:中正區", "zip:100", "city:澎湖縣"} << "澎湖縣"
+        << QStringList{"city:臺北市", "area:中山區", "road:一江街", "num:全", "city:澎湖縣"} << "澎湖縣"
         << ""
         << ""
         << "";
@@ -121,7 +207,7 @@ void TestAddress::composeRules_data()
                                << "(880)澎湖縣馬公市郵"
                                << "馬公市"
                                << "880"
-                               << "Magong City,Penghu County 880, Taiwan (R.O.C)";
+                               << "";
     QTest::newRow("backspace on an empty line") << QStringList{"back", "back"} << ""
                                                 << ""
                                                 << ""
@@ -146,7 +232,6 @@ void TestAddress::composeRules()
 {
     QFETCH(QStringList, steps);
     ORL_ZIP_DB(zip);
-    seedStreets(*zip);
     AddressWizard w(zip->db());
     w.FormShow();
     for (const QString &s : steps) {
@@ -189,7 +274,7 @@ void TestAddress::dropDownWarnings_data()
     QTest::newRow("city list") << QStringList{} << int(AddressWizard::City) << "";
     QTest::newRow("range without road") << QStringList{"臺北市"} << int(AddressWizard::Num) << road;
     QTest::newRow("district after city") << QStringList{"臺北市"} << int(AddressWizard::Area) << "";
-    QTest::newRow("range after road") << QStringList{"臺北市", "重慶南路一段"} << int(AddressWizard::Num) << "";
+    QTest::newRow("range after road") << QStringList{"臺北市", "一江街"} << int(AddressWizard::Num) << "";
 }
 
 void TestAddress::dropDownWarnings()
@@ -198,7 +283,6 @@ void TestAddress::dropDownWarnings()
     QFETCH(int, selector);
     QFETCH(QString, warning);
     ORL_ZIP_DB(zip);
-    seedStreets(*zip);
     ScriptedDialogs dlg;
     Taddr1 d(nullptr, zip->db());
     if (steps.size() > 0)
@@ -209,25 +293,52 @@ void TestAddress::dropDownWarnings()
     QCOMPARE(dlg.lastText(), warning);
 }
 
-void TestAddress::quickLookupFindsStreetsAndDistricts()
+// Before a city is chosen the district list warns and still opens: it offers every district with
+// its city, and choosing one chooses both.
+void TestAddress::districtListOpensBeforeACity()
 {
     ORL_ZIP_DB(zip);
-    seedStreets(*zip);
+    ScriptedDialogs dlg;
+    Taddr1 d(nullptr, zip->db());
+    d.show();
+    WizardCombo *areas = d.ComboBox[AddressWizard::Area];
+    areas->showPopup();
+    QCOMPARE(dlg.lastText(), QString("請先選擇縣（市）！"));
+    QVERIFY(areas->view()->isVisible());
+    QCOMPARE(areas->count(), 371);
+    QCOMPARE(areas->itemText(0), QString("臺北市 中正區"));
+    areas->hidePopup();
+    d.ComboBoxSelect(AddressWizard::Area, "臺北市 中山區");
+    QCOMPARE(d.ComboBox[AddressWizard::City]->currentText(), QString("臺北市"));
+    QCOMPARE(areas->currentText(), QString("中山區"));
+    QCOMPARE(areas->count(), 12); // the districts of the city now
+    QVERIFY(d.ComboBox[AddressWizard::Road]->findText("一江街") >= 0);
+    QCOMPARE(d.Memo1->text(), QString("臺北市中山區"));
+}
+
+void TestAddress::quickLookupByStreetFragment()
+{
+    ORL_ZIP_DB(zip);
     ScriptedDialogs dlg;
     Taddr3 d(nullptr, zip->db());
-    d.Edit1->setText("重慶");
+    d.show();
+    d.Edit1->setText("一江");
     d.Button1Click();
-    QCOMPARE(d.query()->recordCount(), 2);
-    QCOMPARE(d.query()->text("ZIP"), QString("10044"));
-    // District rows stand for their district; street rows of 中正區 do not match by district.
-    d.Edit1->setText("中正");
+    QCOMPARE(d.query()->recordCount(), 6);
+    QCOMPARE(d.query()->text("ROAD"), QString("一江街"));
+    // The codes show whole: the row numbers lie beside the first column, not over it.
+    QApplication::processEvents();
+    QTableView *grid = d.TfrmColorDBGrid1->DBGrid1;
+    QVERIFY(grid->verticalHeader()->geometry().right() < grid->viewport()->geometry().left());
+    QCOMPARE(grid->columnViewportPosition(0), 0);
+    QVERIFY(grid->columnWidth(0) > grid->fontMetrics().horizontalAdvance("104091"));
+    d.Edit1->setText("重慶南路");
     d.Button1Click();
-    QCOMPARE(d.query()->recordCount(), 2);
-    QCOMPARE(d.query()->text("CITY"), QString("基隆市"));
-    d.query()->moveTo(1);
+    QCOMPARE(d.query()->recordCount(), 29); // its three sections
+    d.query()->last();
     d.Button2Click();
     QCOMPARE(d.result(), int(QDialog::Accepted));
-    QCOMPARE(d.pickedRow()->value("ZIP").toString(), QString("100"));
+    QCOMPARE(d.pickedRow()->value("ROAD").toString(), QString("重慶南路二段"));
     QCOMPARE(d.pickedRow()->value("EAREA").toString(), QString("Zhongzheng District"));
     // Wildcards are plain text.
     d.Edit1->setText("%");
@@ -244,17 +355,19 @@ void TestAddress::dialogResultOnlyWithOk()
     QCOMPARE(d.ComboBox[AddressWizard::City]->currentText(), QString());
     d.show();
     d.ComboBoxSelect(AddressWizard::City, "臺北市");
-    d.ComboBoxSelect(AddressWizard::Area, "中正區");
-    QCOMPARE(d.ComboBox[AddressWizard::Zip]->count(), 1);
-    d.ComboBoxSelect(AddressWizard::Zip, "100");
-    for (const char *key : {"1", "0", "號", "之", "2"})
+    d.ComboBoxSelect(AddressWizard::Area, "中山區");
+    d.ComboBoxSelect(AddressWizard::Road, "一江街");
+    QCOMPARE(d.ComboBox[AddressWizard::Num]->count(), 6);
+    d.ComboBoxSelect(AddressWizard::Num, "單21號至39號");
+    QCOMPARE(d.ComboBox[AddressWizard::Zip]->currentText(), QString("104092"));
+    for (const char *key : {"2", "1", "號", "之", "2"})
         d.keypadClick(key);
-    QCOMPARE(d.Memo1->text(), QString("(100)臺北市中正區10號之2"));
+    QCOMPARE(d.Memo1->text(), QString("(104092)臺北市中山區一江街21號之2"));
     d.SpeedButton1Click();
     d.Button4Click();
-    QCOMPARE(d.chosenAddress(), QString("(100)臺北市中正區10號之"));
-    QCOMPARE(d.chosenZip(), QString("100"));
-    QCOMPARE(d.chosenEnglish(), QString("Zhongzheng District,Taipei City 100, Taiwan (R.O.C)"));
+    QCOMPARE(d.chosenAddress(), QString("(104092)臺北市中山區一江街21號之"));
+    QCOMPARE(d.chosenZip(), QString("104092"));
+    QCOMPARE(d.chosenEnglish(), QString("Yijiang St.,Zhongshan District,Taipei City 104092, Taiwan (R.O.C)"));
     // Shown again and left with the close box: nothing is handed back.
     d.show();
     d.close();
@@ -290,25 +403,23 @@ void TestAddress::pickerHookRunsTheWizard()
 void TestAddress::quickEntryFillsTheSelectors()
 {
     ORL_ZIP_DB(zip);
-    seedStreets(*zip);
     Taddr1 d(nullptr, zip->db());
     QTimer::singleShot(0, [] {
         auto *q = qobject_cast<Taddr3 *>(QApplication::activeModalWidget());
         QVERIFY(q);
-        q->Edit1->setText("重慶南路");
+        q->Edit1->setText("一江");
         q->Button1Click();
         q->query()->last();
         q->DBGrid1DblClick();
     });
     d.Button3Click();
-    QCOMPARE(d.Memo1->text(), QString("(10045)臺北市中正區重慶南路一段"));
-    QCOMPARE(d.ComboBox[AddressWizard::Num]->currentText(), QString("雙全"));
-    QCOMPARE(d.Memo2->text(),
-             QString("Sec. 1, Chongqing S. Rd.,Zhongzheng District,Taipei City 10045, Taiwan (R.O.C)"));
+    QCOMPARE(d.Memo1->text(), QString("(104088)臺北市中山區一江街"));
+    QCOMPARE(d.ComboBox[AddressWizard::Num]->currentText(), QString("雙50號以上"));
+    QCOMPARE(d.Memo2->text(), QString("Yijiang St.,Zhongshan District,Taipei City 104088, Taiwan (R.O.C)"));
     // Left without a pick: nothing changes.
     QTimer::singleShot(0, [] { QApplication::activeModalWidget()->close(); });
     d.Button3Click();
-    QCOMPARE(d.Memo1->text(), QString("(10045)臺北市中正區重慶南路一段"));
+    QCOMPARE(d.Memo1->text(), QString("(104088)臺北市中山區一江街"));
 }
 
 void TestAddress::editTheDatabase()
@@ -318,13 +429,13 @@ void TestAddress::editTheDatabase()
     {
         Taddr2 d(nullptr, zip->db());
         Dataset *t = d.table();
-        QCOMPARE(t->recordCount(), 371);
+        QCOMPARE(t->recordCount(), 77750);
         QCOMPARE(d.TfrmColorDBGrid1->model()->headerData(0, Qt::Horizontal).toString(), QString("郵遞區號"));
         d.btnInsertClick();
         QAbstractItemModel *m = d.TfrmColorDBGrid1->model();
         const int row = t->recNo();
-        QVERIFY(m->setData(m->index(row, 0), "10491"));
-        QVERIFY(m->setData(m->index(row, 3), "中山北路一段"));
+        QVERIFY(m->setData(m->index(row, 0), "104099"));
+        QVERIFY(m->setData(m->index(row, 3), "市府新路"));
         QVERIFY(!d.btnPostClick()); // no city, no district
         QCOMPARE(dlg.lastText(), QString("郵遞區號、縣（市）、鄉鎮區（市）不可空白!"));
         QVERIFY(m->setData(m->index(row, 1), "臺北市"));
@@ -332,34 +443,36 @@ void TestAddress::editTheDatabase()
         QVERIFY(m->setData(m->index(row, 4), "全"));
         QVERIFY(d.btnPostClick());
         // A change and a deletion, the deletion confirmed.
-        QVERIFY(t->locate("ZIP", "880"));
-        t->setValue("EAREA", "Magong City (Penghu)");
-        QVERIFY(t->locate("ZIP", "209"));
+        QVERIFY(t->locate("ZIP", "104088"));
+        t->setValue("EROAD", "Yijiang Street");
+        QVERIFY(t->locate("ZIP", "104091"));
         dlg.answerYes();
         d.btnDeleteClick();
         QVERIFY(d.btnPostClick());
     }
-    QCOMPARE(stored(zip->db(), "select ZIP, CITY, AREA, ROAD, NUM from ZIPCODE where ROAD = '中山北路一段'"),
-             QStringList{"10491|臺北市|中山區|中山北路一段|全"});
-    QCOMPARE(stored(zip->db(), "select EAREA from ZIPCODE where ZIP = '880'"), QStringList{"Magong City (Penghu)"});
-    QCOMPARE(scalar(zip->db(), "select count(*) from ZIPCODE").toInt(), 371);
+    QCOMPARE(stored(zip->db(), "select ZIP, CITY, AREA, ROAD, NUM from ZIPCODE where ROAD = '市府新路'"),
+             QStringList{"104099|臺北市|中山區|市府新路|全"});
+    QCOMPARE(stored(zip->db(), "select EROAD from ZIPCODE where ZIP = '104088' and ROAD = '一江街' order by NUM"),
+             (QStringList{"Yijiang Street", "Yijiang St."}));
+    QCOMPARE(scalar(zip->db(), "select count(*) from ZIPCODE").toInt(), 77750);
     {
         // Leaving with changes asks; No drops them.
         Taddr2 d(nullptr, zip->db());
         d.show();
-        QVERIFY(d.table()->locate("ZIP", "100"));
+        QVERIFY(d.table()->locate("ZIP", "100013"));
         d.table()->setValue("AREA", "中正");
         dlg.answerNo();
         d.reject();
         QCOMPARE(dlg.lastText(), QString("資料已修改, 是否存檔?"));
         QVERIFY(!d.isVisible());
     }
-    QCOMPARE(stored(zip->db(), "select AREA from ZIPCODE where ZIP = '100'"), QStringList{"中正區"});
-    // The wizard lists what was added.
+    QCOMPARE(stored(zip->db(), "select distinct AREA from ZIPCODE where ZIP = '100013'"), QStringList{"中正區"});
+    // The wizard lists what was added, and a second start keeps the edits.
+    QVERIFY(!prepareZipcodeDatabase(zip->db()));
     AddressWizard w(zip->db());
     w.FormShow();
     w.cityChosen("臺北市");
-    QVERIFY(w.items(AddressWizard::Road).contains("中山北路一段"));
+    QVERIFY(w.items(AddressWizard::Road).contains("市府新路"));
 }
 
 QTEST_MAIN(TestAddress)

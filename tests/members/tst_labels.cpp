@@ -103,6 +103,17 @@ private:
         });
         dlg.SpeedButton1Click();
     }
+    // How many laid out objects of the first page lie in the given label positions.
+    static int itemsIn(const ReportDocument &doc, const QList<int> &cells)
+    {
+        int n = 0;
+        for (const LaidItem &item : doc.pages.value(0).items) {
+            const QPointF at = item.kind == ReportObject::Kind::Line ? item.line.p1() : item.rect.center();
+            for (int c : cells)
+                n += doc.labelCells.at(c).contains(at) ? 1 : 0;
+        }
+        return n;
+    }
     // The texts of the laid out objects with the given name, page by page in order.
     static QStringList laidTexts(const TReportPreview &preview, const QString &name)
     {
@@ -164,19 +175,30 @@ void TestLabels::cleanup()
             delete w;
 }
 
+// Two blank positions, then the members: the blank positions print nothing at all.
 void TestLabels::blankLabelsThenTheMembers()
 {
     ORL_FRESH_DB(fresh);
+    ScriptedDialogs dlgs;
     TTclabel dlg(nullptr);
     QCOMPARE(dlg.windowTitle(), QString("Tagrino"));
     dlg.addMembers({});
     QCOMPARE(dlg.list().rowCount(), 0);
     dlg.addMembers(members());
-    QCOMPARE(rows(*memberLabelRows(2, dlg.list())),
-             (QStringList{"||||||", "||||||", "M001|王小明|王大明|臺北市中正區重慶南路一段122號||Ming|m001.jpg",
-                          "M002|陳美玲||(880)澎湖縣馬公市中正路1號|||"}));
-    QCOMPARE(rows(*memberLabelRows(0, dlg.list())).size(), 2);
+    QCOMPARE(rows(*dlg.list().source()), (QStringList{"M001|王小明|王大明|臺北市中正區重慶南路一段122號||Ming|m001.jpg",
+                                                      "M002|陳美玲||(880)澎湖縣馬公市中正路1號|||"}));
     QCOMPARE(dlg.DBGrid1->model()->data(dlg.DBGrid1->model()->index(1, 1)).toString(), QString("陳美玲"));
+    dlg.SpinBox1->setValue(2);
+    dlg.ComboBox1->setCurrentText("姓名標籤");
+    dlg.SpeedButton3Click();
+    QVERIFY2(dlgs.shown().empty(), qPrintable(dlgs.lastText()));
+    TReportPreview *preview = openWindow<TReportPreview>();
+    QVERIFY(preview);
+    const ReportDocument &doc = preview->document();
+    QCOMPARE(laidTexts(*preview, "姓名"), (QStringList{"王小明", "陳美玲"}));
+    QCOMPARE(itemsIn(doc, {0, 1}), 0);
+    QCOMPARE(itemsIn(doc, {2}), itemsIn(doc, {3}));
+    QVERIFY(itemsIn(doc, {2}) >= 5); // frame, picture or its absence, texts and the rule
 }
 
 void TestLabels::removeAndEditRows()
@@ -189,7 +211,7 @@ void TestLabels::removeAndEditRows()
     QVERIFY(m->setData(m->index(1, 3), "澎湖縣馬公市中正路1號2樓"));
     dlg.DBGrid1->setCurrentIndex(m->index(0, 0));
     dlg.SpeedButton2Click();
-    QCOMPARE(rows(*memberLabelRows(0, dlg.list())), QStringList{"M002|陳美玲||澎湖縣馬公市中正路1號2樓|||"});
+    QCOMPARE(rows(*dlg.list().source()), QStringList{"M002|陳美玲||澎湖縣馬公市中正路1號2樓|||"});
 }
 
 void TestLabels::printGuards()
@@ -225,9 +247,8 @@ void TestLabels::pickMembersInTheBrowser()
             b->reject();
     });
     dlg.SpeedButton1Click();
-    QCOMPARE(rows(*memberLabelRows(0, dlg.list())),
-             (QStringList{"M001|王小明|王大明|臺北市中正區重慶南路一段122號||Ming|m001.jpg",
-                          "M002|陳美玲||(880)澎湖縣馬公市中正路1號|||"}));
+    QCOMPARE(rows(*dlg.list().source()), (QStringList{"M001|王小明|王大明|臺北市中正區重慶南路一段122號||Ming|m001.jpg",
+                                                      "M002|陳美玲||(880)澎湖縣馬公市中正路1號|||"}));
     // Leaving the browser adds nothing.
     QTimer::singleShot(0, [] { qobject_cast<Tsbase *>(QApplication::activeModalWidget())->BitBtn1Click(); });
     dlg.SpeedButton1Click();
@@ -309,7 +330,8 @@ void TestLabels::productPrintExpandsTheCounts()
     QVERIFY2(dlgs.shown().empty(), qPrintable(dlgs.lastText()));
     TReportPreview *preview = openWindow<TReportPreview>();
     QVERIFY(preview);
-    QCOMPARE(laidTexts(*preview, "品名"), (QStringList{"", "", "紅茶", "紅茶", "紅茶", "綠茶"}));
+    QCOMPARE(laidTexts(*preview, "品名"), (QStringList{"紅茶", "紅茶", "紅茶", "綠茶"}));
+    QCOMPARE(itemsIn(preview->document(), {0, 1}), 0); // the blank positions print nothing
     // The special price comes from the product row of each label.
     QCOMPARE(laidTexts(*preview, "特價"),
              printPrice ? (QStringList{"特價 $25", "特價 $25", "特價 $25", "特價 $28"}) : QStringList{});

@@ -8,13 +8,14 @@
 #include "members/memberrules.h"
 #include "members/members.h"
 #include "members/tnuminput.h"
+#include "support/layoutcheck.h"
 #include "support/rows.h"
 #include "support/testdb.h"
 #include "support/windowcontext.h"
 
 #include <QApplication>
 #include <QDir>
-#include <QGroupBox>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
@@ -73,6 +74,12 @@ QString writeSheet(const QString &folder, const std::vector<QStringList> &rows, 
     return path;
 }
 
+// A workbook written by tools/sheets/make-fixtures.mjs.
+QString fixture(const QString &name)
+{
+    return QStringLiteral(ORLENTA_SOURCE_DIR "/tests/members/sheets/") + name;
+}
+
 QStringList sheetRow(const QString &no, const QString &name, const QString &birth = QString())
 {
     QStringList row(16);
@@ -98,16 +105,22 @@ private slots:
     void saveRefusals_data();
     void saveRefusals();
     void editUpdatesListRow();
-    void deleteRefusalsAndDelete();
+    void deleteRefusals_data();
+    void deleteRefusals();
+    void deleteNamesEveryReferrerOrDeletes();
     void phoneVisitsSavedAndCancelledWithMember();
     void visitQueriesStayInCompany();
-    void searchSixColumnsWithinCompany_data();
-    void searchSixColumnsWithinCompany();
+    void searchColumnsWithinCompany_data();
+    void searchColumnsWithinCompany();
     void histories();
+    void layoutFitsAndShowsWhole();
     void addressIntroducerPictureAndMail();
     void openDocumentNamesMissingModule();
     void introducerLookupAndPrint();
-    void importAddsSkipsAndCounts();
+    void importSmallWorkbooks_data();
+    void importSmallWorkbooks();
+    void importListsProblemRows_data();
+    void importListsProblemRows();
     void importIsOneTransaction();
     void sheetReaderFailures();
 };
@@ -247,38 +260,85 @@ void TestMembers::editUpdatesListRow()
     QCOMPARE(w.Query1->text("cus_tel1"), QString("02-2222"));
 }
 
-void TestMembers::deleteRefusalsAndDelete()
+void TestMembers::deleteRefusals_data()
+{
+    // Each statement takes company, document number and member number.
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("refusal");
+    QTest::newRow("enrolment") << "insert into student_class (comp, class_no, class_userno) values (?, ?, ?)"
+                               << "已有報名紀錄不可刪除!";
+    QTest::newRow("fee bill") << "insert into stock_m (comp, stock_type, stock_no, stock_ip) values (?, '會費', ?, ?)"
+                              << "已有會費不可刪除!";
+    QTest::newRow("agreement") << "insert into rent_m (comp, rent_no, rent_ip) values (?, ?, ?)"
+                               << "已有會費合約不可刪除!";
+    QTest::newRow("charge document")
+        << "insert into service_m (comp, ser_type, ser_no, ser_ip) values (?, '銷售', ?, ?)"
+        << "已有收費或報名單據不可刪除!";
+    QTest::newRow("prepayment") << "insert into premoney (comp, par_no, par_ip) values (?, ?, ?)"
+                                << "已有預收款不可刪除!";
+    QTest::newRow("activity") << "insert into student_active (comp, class_no, class_userno) values (?, ?, ?)"
+                              << "已有活動紀錄不可刪除!";
+}
+
+// The refusal is shown before the question, and again when another operator adds a referring row
+// while the question is open: the check runs inside the deleting transaction.
+void TestMembers::deleteRefusals()
+{
+    QFETCH(QString, sql);
+    QFETCH(QString, refusal);
+    ORL_FRESH_DB(fresh);
+    addMember(kHq, "A001", "有往來");
+    addMember(kHq, "A002", "他人");
+    // Rows of another member or another company don't count.
+    exec(db(), sql, {kHq, "D1", "A002"});
+    exec(db(), sql, {kBranch, "D2", "A001"});
+    Tnuminput w(nullptr, windowContext());
+    {
+        struct MeanwhileDialogs : ScriptedDialogs {
+            QString sql;
+            bool question(QWidget *p, const QString &title, const QString &text, MsgIcon icon) override
+            {
+                ScriptedDialogs::question(p, title, text, icon);
+                exec(db(), sql, {kHq, "D3", "A001"});
+                return true;
+            }
+        } dlg;
+        dlg.sql = sql;
+        w.toolbarsbdeleteClick();
+        QCOMPARE(dlg.texts(), (QStringList{"確定要刪除嗎?", refusal}));
+        QCOMPARE(dlg.shown().back().title, QString("資料錯誤"));
+    }
+    QCOMPARE(stored("select cus_no from custom order by cus_no"), (QStringList{"A001", "A002"}));
+    QCOMPARE(w.cus_no->text(), QString("A001"));
+    QVERIFY(!w.hasUnsavedChanges());
+    ScriptedDialogs dlg;
+    w.toolbarsbdeleteClick();
+    QCOMPARE(dlg.texts(), QStringList{refusal});
+}
+
+void TestMembers::deleteNamesEveryReferrerOrDeletes()
 {
     ORL_FRESH_DB(fresh);
-    addMember(kHq, "A001", "上課中");
-    addMember(kHq, "A002", "繳會費");
-    addMember(kHq, "A003", "只有活動和單據");
-    exec(db(), "insert into student_class (comp, class_no, class_name, class_userno) values (?, 'C1', '鋼琴', 'A001')",
-         {kHq});
-    exec(db(), "insert into stock_m (comp, stock_type, stock_no, stock_ip) values (?, '會費', 'F1', 'A002')", {kHq});
-    exec(db(), "insert into student_active (comp, class_no, class_name, class_userno) values (?, 'X1', '郊遊', 'A003')",
-         {kHq});
-    exec(db(), "insert into service_m (comp, ser_no, ser_type, ser_ip) values (?, 'S1', '銷售', 'A003')", {kHq});
-    exec(db(), "insert into cushis (comp, cus_no, his_date) values (?, 'A003', '2024/01/02')", {kHq});
+    addMember(kHq, "A001", "上課又繳費");
+    addMember(kHq, "A002", "只有電訪");
+    exec(db(), "insert into student_class (comp, class_no, class_userno) values (?, 'C1', 'A001')", {kHq});
+    exec(db(), "insert into stock_m (comp, stock_type, stock_no, stock_ip) values (?, '會費', 'F1', 'A001')", {kHq});
+    exec(db(), "insert into cushis (comp, cus_no, his_date) values (?, 'A002', '2024/01/02')", {kHq});
     Tnuminput w(nullptr, windowContext());
     ScriptedDialogs dlg;
     w.toolbarsbdeleteClick();
-    QCOMPARE(dlg.lastText(), QString("已有報名紀錄不可刪除!"));
-    w.toolbarsbnextClick();
-    w.toolbarsbdeleteClick();
-    QCOMPARE(dlg.lastText(), QString("已有會費不可刪除!"));
+    QCOMPARE(dlg.lastText(), QString("已有報名紀錄不可刪除!\n已有會費不可刪除!"));
     w.toolbarsbnextClick();
     w.toolbarsbdeleteClick(); // unscripted question: No
     QCOMPARE(dlg.lastText(), QString("確定要刪除嗎?"));
-    QCOMPARE(stored("select count(*) from custom"), QStringList{"3"});
+    QCOMPARE(stored("select count(*) from custom"), QStringList{"2"});
     dlg.answerYes();
     w.toolbarsbdeleteClick();
-    QCOMPARE(stored("select cus_no from custom order by cus_no"), (QStringList{"A001", "A002"}));
-    QCOMPARE(listed(w), (QStringList{"A001", "A002"}));
-    QCOMPARE(w.cus_no->text(), QString("A002"));
-    // The visits and activities stay.
+    QCOMPARE(stored("select cus_no from custom order by cus_no"), QStringList{"A001"});
+    QCOMPARE(listed(w), QStringList{"A001"});
+    QCOMPARE(w.cus_no->text(), QString("A001"));
+    // Phone visits are notes about the member, not documents: they stay.
     QCOMPARE(stored("select count(*) from cushis"), QStringList{"1"});
-    QCOMPARE(stored("select count(*) from student_active"), QStringList{"1"});
 }
 
 void TestMembers::phoneVisitsSavedAndCancelledWithMember()
@@ -354,7 +414,7 @@ void TestMembers::visitQueriesStayInCompany()
     QCOMPARE(dates().size(), 3);
 }
 
-void TestMembers::searchSixColumnsWithinCompany_data()
+void TestMembers::searchColumnsWithinCompany_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QStringList>("found");
@@ -365,11 +425,12 @@ void TestMembers::searchSixColumnsWithinCompany_data()
     QTest::newRow("address") << "中山路" << QStringList{"M001", "M003"};
     QTest::newRow("alias") << "Amy" << QStringList{"M004"};
     QTest::newRow("wildcard is literal") << "%" << QStringList{"M004"};
-    QTest::newRow("mobile is not searched") << "0912" << QStringList{};
+    QTest::newRow("mobile") << "0912" << QStringList{"M002"};
+    QTest::newRow("middle of the mobile") << "000-1" << QStringList{"M002"};
     QTest::newRow("empty lists all") << "" << QStringList{"M001", "M002", "M003", "M004"};
 }
 
-void TestMembers::searchSixColumnsWithinCompany()
+void TestMembers::searchColumnsWithinCompany()
 {
     QFETCH(QString, text);
     QFETCH(QStringList, found);
@@ -425,6 +486,44 @@ void TestMembers::histories()
     w.downQueryClick();
     QCOMPARE(w.downQuery->recordCount(), 1);
     QCOMPARE(w.downQuery->text("cus_att"), QString("林春嬌"));
+    // Amounts stand on the right, dates and numbers of documents on the left.
+    auto alignment = [](TfrmColorDBGrid *grid, int column) {
+        return Qt::Alignment(grid->model()->index(0, column).data(Qt::TextAlignmentRole).toInt()) &
+               Qt::AlignHorizontal_Mask;
+    };
+    for (int column : {1, 3})
+        QCOMPARE(alignment(w.feeGrid, column), Qt::AlignRight);
+    for (int column : {0, 2, 4})
+        QCOMPARE(alignment(w.feeGrid, column), Qt::AlignLeft);
+    for (int column : {3, 4, 5, 6, 7})
+        QCOMPARE(alignment(w.serviceGrid, column), Qt::AlignRight);
+    QCOMPARE(alignment(w.serviceGrid, 2), Qt::AlignLeft);
+}
+
+// The window fits a 1366 x 768 screen below the menu and above the window bar, and nothing in it
+// is cut: the mail box holds an address, the calendar button of the visits its caption, the
+// import panel its title.
+void TestMembers::layoutFitsAndShowsWhole()
+{
+    ORL_FRESH_DB(fresh);
+    addMember(kHq, "A001", "陳志明");
+    Tnuminput w(nullptr, windowContext());
+    w.show();
+    QApplication::processEvents();
+    QVERIFY2(w.height() <= 640, qPrintable(QString::number(w.height())));
+    QVERIFY2(orl::test::cutWidgets(&w).isEmpty(), qPrintable(orl::test::cutWidgets(&w).join('\n')));
+    const QString mail = "chen.zhiming@example.com.tw";
+    QVERIFY(w.cus_mail->width() > w.cus_mail->fontMetrics().horizontalAdvance(mail) + 12);
+    QCOMPARE(w.hisDateButton->text(), QString("電訪日期日曆"));
+
+    w.importButton->click();
+    QApplication::processEvents();
+    QVERIFY(w.importPanel->autoFillBackground());
+    const QList<QLabel *> labels = w.importPanel->findChildren<QLabel *>();
+    QCOMPARE(labels.size(), 1);
+    QCOMPARE(labels[0]->text(), QString("EXCEL資料"));
+    QVERIFY(w.importPanel->rect().contains(labels[0]->geometry()));
+    QVERIFY2(orl::test::cutWidgets(&w).isEmpty(), qPrintable(orl::test::cutWidgets(&w).join('\n')));
 }
 
 void TestMembers::addressIntroducerPictureAndMail()
@@ -548,58 +647,106 @@ void TestMembers::introducerLookupAndPrint()
     QVERIFY(!noPrint.toolbar->sbprint->isEnabled());
 }
 
-void TestMembers::importAddsSkipsAndCounts()
+void TestMembers::importSmallWorkbooks_data()
 {
+    QTest::addColumn<QString>("file");
+    // The .xls keeps its workbook in the compound file's mini stream.
+    QTest::newRow("xls") << "members-small.xls";
+    QTest::newRow("xlsx") << "members-small.xlsx";
+    QTest::newRow("odd headings, xls") << "members-headings.xls";
+    QTest::newRow("odd headings, xlsx") << "members-headings.xlsx";
+}
+
+void TestMembers::importSmallWorkbooks()
+{
+    QFETCH(QString, file);
     ORL_FRESH_DB(fresh);
-    addMember(kHq, "A001", "已在名單");
-    addMember(kBranch, "A003", "他公司同號");
-    const QString path =
-        writeSheet(fresh->folder(),
-                   {sheetRow("A001", "重複"), sheetRow("", "沒有編號"), sheetRow("A002", "林春嬌", "1990/05/17"),
-                    sheetRow("A003", "黃美玲", "32874"), sheetRow("A002", "表內重複"), sheetRow("1234", "數字編號")});
     Tnuminput w(nullptr, windowContext());
     ScriptedDialogs dlg;
     w.importButton->click();
-    QVERIFY(w.importPanel->isVisibleTo(&w));
-    dlg.answerFile(path);
+    dlg.answerFile(fixture(file));
     w.importChooseClick();
     w.importRunClick();
-    QCOMPARE(dlg.lastText(), QString("新增 3 筆會員，略過 3 筆（編號已存在 2 筆，編號空白 1 筆）。"));
+    const QString sql = "select cus_no, cus_name, cus_ename, cus_add, cus_tel1, cus_tel2, cus_birth, cus_birth1, "
+                        "cus_sex, cus_type, cus_job, cus_mail, cus_level, cus_date from custom where comp = ? "
+                        "order by cus_no";
+    if (file.startsWith("members-small")) {
+        QCOMPARE(dlg.texts().mid(1), QStringList{"新增 3 筆會員。"}); // after the file dialog, nothing asked
+        QCOMPARE(
+            stored(sql, {kHq}),
+            (QStringList{"1002|陳美玲|||02-2345-6789||1985/12/01|12/01|女||||1|",
+                         "M001|王小明||臺北市中山區一江街21號||0912-345-678|1990/05/17|05/17||||ming@example.tw|1|",
+                         "M003|Lee, Anna|安娜|||||||一般|在職||1|"}));
+        QCOMPARE(listed(w), (QStringList{"1002", "M001", "M003"}));
+    } else {
+        QCOMPARE(dlg.texts().mid(1), QStringList{"新增 1 筆會員。"});
+        QCOMPARE(stored(sql, {kHq}), QStringList{"H001|張三||臺中市西區民生路1號||||||||zhang@example.tw|1|"});
+    }
     QVERIFY(!w.importPanel->isVisibleTo(&w));
-    QCOMPARE(stored("select cus_no, cus_name, cus_tel1, cus_birth, cus_birth1, cus_mail, cus_level, cus_date from "
-                    "custom where comp = ? order by cus_no",
-                    {kHq}),
-             (QStringList{"1234|數字編號|02-2345-6789|||a@example.tw|1|", "A001|已在名單||||||",
-                          "A002|林春嬌|02-2345-6789|1990/05/17|05/17|a@example.tw|1|",
-                          "A003|黃美玲|02-2345-6789|1990/01/01|01/01|a@example.tw|1|"}));
-    QCOMPARE(listed(w), (QStringList{"1234", "A001", "A002", "A003"}));
-
-    // Importing the same sheet again adds nothing.
-    w.importRunClick();
-    QCOMPARE(dlg.lastText(), QString("新增 0 筆會員，略過 6 筆（編號已存在 5 筆，編號空白 1 筆）。"));
 }
 
+void TestMembers::importListsProblemRows_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("xls") << "members-problems.xls";
+    QTest::newRow("xlsx") << "members-problems.xlsx";
+}
+
+// Every row is checked before anything is written; the problem rows are listed by the numbers the
+// spreadsheet shows (its row 6 is empty), and the operator imports the rest or cancels.
+void TestMembers::importListsProblemRows()
+{
+    QFETCH(QString, file);
+    ORL_FRESH_DB(fresh);
+    addMember(kHq, "A001", "已在名單");
+    addMember(kBranch, "P004", "他公司同號");
+    Tnuminput w(nullptr, windowContext());
+    ScriptedDialogs dlg;
+    w.importFile->setText(fixture(file));
+    w.importRunClick(); // unscripted question: No
+    const QString question = "下列 5 列有問題，不會匯入：\n\n"
+                             "第 3 列：「連絡地址」超過 50 個字\n"
+                             "第 4 列：生日「1990/13/01」不是日期\n"
+                             "第 7 列：編號 P001 與第 2 列重複\n"
+                             "第 8 列：編號空白\n"
+                             "第 9 列：編號 A001 已有會員\n\n"
+                             "要略過這些列，匯入其餘 3 筆會員嗎?";
+    QCOMPARE(dlg.texts(), QStringList{question});
+    QCOMPARE(stored("select count(*) from custom where comp = ?", {kHq}), QStringList{"1"});
+
+    dlg.clear();
+    dlg.answerYes();
+    w.importRunClick();
+    QCOMPARE(dlg.texts(), (QStringList{question, "新增 3 筆會員，略過 5 列。"}));
+    QCOMPARE(stored("select cus_no, cus_name, cus_birth from custom where comp = ? order by cus_no", {kHq}),
+             (QStringList{"A001|已在名單|", "P001|林一|1991/01/02", "P004|林四|", "P009|林九|1999/09/09"}));
+
+    // Again: every row is a problem now, and nothing is asked.
+    dlg.clear();
+    w.importRunClick();
+    QCOMPARE(dlg.texts().size(), 1);
+    QVERIFY(dlg.lastText().startsWith("沒有可匯入的會員，下列 8 列都有問題："));
+    QVERIFY(dlg.lastText().contains("第 10 列：編號 P009 已有會員"));
+}
+
+// The rows are written in one transaction, and what the plan relied on is checked again inside it.
 void TestMembers::importIsOneTransaction()
 {
     ORL_FRESH_DB(fresh);
     Tnuminput w(nullptr, windowContext());
-    ScriptedDialogs dlg;
-    // The last row's birthday is no day: not even the good rows before it are kept.
-    w.importFile->setText(writeSheet(fresh->folder(), {sheetRow("A001", "陳志明"), sheetRow("A002", "林春嬌"),
-                                                       sheetRow("A003", "黃美玲", "1990/13/01")}));
+    struct MeanwhileDialogs : ScriptedDialogs {
+        bool question(QWidget *p, const QString &title, const QString &text, MsgIcon icon) override
+        {
+            ScriptedDialogs::question(p, title, text, icon);
+            addMember(kHq, "P009", "另一位操作員剛加的");
+            return true;
+        }
+    } dlg;
+    w.importFile->setText(fixture("members-problems.xlsx"));
     w.importRunClick();
-    QVERIFY(dlg.lastText().startsWith("EXCEL資格式錯誤,請重新確認Excel資料!"));
-    QVERIFY(dlg.lastText().contains("第 4 列"));
+    QCOMPARE(dlg.lastText(), QString("編號 P009 剛由其他使用者新增，沒有匯入任何會員。請重新轉入。"));
     QCOMPARE(dlg.shown().back().title, QString("資料錯誤"));
-    QCOMPARE(stored("select count(*) from custom"), QStringList{"0"});
-    QVERIFY(w.importPanel->isHidden());
-
-    // A name that does not fit its column stops the import the same way.
-    QStringList longName = sheetRow("A001", QString(51, 'N'));
-    w.importFile->setText(writeSheet(fresh->folder(), {sheetRow("A000", "好"), longName}));
-    w.importRunClick();
-    QVERIFY(dlg.lastText().contains("姓名"));
-    QCOMPARE(stored("select count(*) from custom"), QStringList{"0"});
+    QCOMPARE(stored("select cus_no from custom"), QStringList{"P009"});
 }
 
 void TestMembers::sheetReaderFailures()
@@ -621,6 +768,15 @@ void TestMembers::sheetReaderFailures()
     junk.close();
     QVERIFY(importing(junk.fileName()).startsWith("EXCEL資格式錯誤"));
     QVERIFY(importing(fresh->folder() + "/missing.xlsx").startsWith("EXCEL資格式錯誤"));
+    // A small workbook cut short: its directory points past the end of the file.
+    QFile small(fixture("members-small.xls"));
+    QVERIFY(small.open(QIODevice::ReadOnly));
+    QFile cut(fresh->folder() + "/cut.xls");
+    QVERIFY(cut.open(QIODevice::WriteOnly));
+    cut.write(small.read(1536));
+    cut.close();
+    QVERIFY(importing(cut.fileName()).startsWith("EXCEL資格式錯誤,請重新確認Excel資料!"));
+    QCOMPARE(dlg.shown().back().title, QString("資料錯誤"));
     QCOMPARE(stored("select count(*) from custom"), QStringList{"0"});
 
     // The reader on its own: headings, rows, sparse cells and numbers as text.
@@ -632,7 +788,9 @@ void TestMembers::sheetReaderFailures()
     QCOMPARE(SheetTable::cell(t.rows[1], 0), QString("12"));
     QCOMPARE(SheetTable::cell(t.rows[1], 1), QString());
     QCOMPARE(SheetTable::cell(t.rows[1], 15), QString("a@example.tw"));
+    QCOMPARE(t.rows[1].number, 3);
     QCOMPARE(sheetNames(fresh->folder() + "/members.xlsx"), (QStringList{"說明", "custom"}));
+    QCOMPARE(sheetNames(fixture("members-small.xls")), (QStringList{"說明", "custom"}));
 }
 
 QTEST_MAIN(TestMembers)

@@ -1,27 +1,30 @@
 #pragma once
 
 #include "core/datamodule.h"
-#include "core/migrations.h"
 #include "core/sqldialect.h"
+#include "core/zipcodedata.h"
 
+#include <QDir>
+#include <QFile>
 #include <QSqlDatabase>
 #include <QTemporaryDir>
+#include <memory>
 #include <stdexcept>
 
-// A new postal-code database as the program creates it: "ADOConnection1" on a fresh SQLite file.
+// A postal-code database as the program creates it on its first start: "ADOConnection1" on a
+// fresh SQLite file. Made once per test program and copied for each test, unless asked to be
+// made anew.
 class ZipDatabase
 {
 public:
-    ZipDatabase()
+    enum class Creation { Copied, Made };
+
+    explicit ZipDatabase(Creation creation = Creation::Copied)
     {
-        {
-            QSqlDatabase db =
-                QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QLatin1String(orl::TDataModule1::kZip));
-            db.setDatabaseName(m_dir.filePath(QStringLiteral("zipcode.db")));
-            if (!db.open())
-                throw std::runtime_error("cannot open the postal-code database");
-            orl::ensureSchema(db, orl::SchemaSet::Zipcode);
-        }
+        const QString file = m_dir.filePath(QStringLiteral("zipcode.db"));
+        if (creation == Creation::Copied && !QFile::copy(made(), file))
+            throw std::runtime_error("cannot copy the postal-code database");
+        open(file);
     }
     ~ZipDatabase()
     {
@@ -30,17 +33,30 @@ public:
     }
     QSqlDatabase db() const { return orl::TDataModule1::ADOConnection1(); }
 
-    // A street row as an operator adds it through the wizard's database editor.
-    void addStreet(const QString &zip, const QString &city, const QString &area, const QString &road,
-                   const QString &num, const QString &eroad)
+private:
+    static void open(const QString &file)
     {
-        orl::exec(db(),
-                  QStringLiteral("insert into ZIPCODE (ZIP, CITY, AREA, ROAD, NUM, ECITY, EAREA, EROAD)"
-                                 " select ?, CITY, AREA, ?, ?, ECITY, EAREA, ? from ZIPCODE"
-                                 " where CITY = ? and AREA = ? and coalesce(ROAD, '') = ''"),
-                  {zip, road, num, eroad, city, area});
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QLatin1String(orl::TDataModule1::kZip));
+        db.setDatabaseName(file);
+        if (!db.open())
+            throw std::runtime_error("cannot open the postal-code database");
+        orl::prepareZipcodeDatabase(db);
     }
 
-private:
+    // The database of the first test, kept for the others.
+    static QString made()
+    {
+        static QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("zipcode.db"));
+        if (!QFile::exists(file)) {
+            {
+                open(file);
+                QSqlDatabase::database(QLatin1String(orl::TDataModule1::kZip), false).close();
+            }
+            QSqlDatabase::removeDatabase(QLatin1String(orl::TDataModule1::kZip));
+        }
+        return file;
+    }
+
     QTemporaryDir m_dir;
 };

@@ -205,12 +205,12 @@ std::shared_ptr<RowListSource> productList(const QList<QStringList> &products)
 
 ReportData productData(bool prt)
 {
-    auto expanded = expandProductLabels(2,
-                                        *productList({{"3", "4710088412348", "兒童水彩筆組", "350", "299"},
+    auto expanded = expandProductLabels(*productList({{"3", "4710088412348", "兒童水彩筆組", "350", "299"},
                                                       {"1", "4712345678900", "素描本 A4", "120", ""}}),
                                         nullptr);
     ReportData d;
     d.addDataset(kLabelDataset, expanded);
+    d.setBlankLabels(2);
     d.setVariable("prt", prt);
     // The product row as the database would give it: only the brush set has a special price.
     d.addFollower(kLabelProductDataset, kLabelDataset, [expanded](int row) -> ReportData::SourcePtr {
@@ -685,17 +685,17 @@ void TestReport::productLabelExpansion()
     const auto list = productList(
         {{"3", "4710088412348", "兒童水彩筆組", "350", "299"}, {"1", "4712345678900", "素描本", "120", ""}});
     QString error;
-    const auto labels = expandProductLabels(2, *list, &error);
+    const auto labels = expandProductLabels(*list, &error);
     QVERIFY(labels);
-    QCOMPARE(labels->rowCount(), 6);
+    QCOMPARE(labels->rowCount(), 4);
     QStringList order;
     for (int i = 0; i < labels->rowCount(); ++i)
         order << labels->value(i, "P02").toString();
-    QCOMPARE(order, QStringList({"", "", "4710088412348", "4710088412348", "4710088412348", "4712345678900"}));
-    QCOMPARE(labels->value(3, "P03").toString(), QString("兒童水彩筆組"));
-    QCOMPARE(labels->value(5, "P04").toString(), QString("120"));
+    QCOMPARE(order, QStringList({"4710088412348", "4710088412348", "4710088412348", "4712345678900"}));
+    QCOMPARE(labels->value(1, "P03").toString(), QString("兒童水彩筆組"));
+    QCOMPARE(labels->value(3, "P04").toString(), QString("120"));
 
-    QVERIFY(expandProductLabels(0, *productList({}), &error)->rowCount() == 0);
+    QVERIFY(expandProductLabels(*productList({}), &error)->rowCount() == 0);
 
     // The dialog's own list: a product picked again keeps its row and its edited count.
     LabelList picked;
@@ -704,7 +704,7 @@ void TestReport::productLabelExpansion()
     QVERIFY(!picked.addProduct({{"ITEM_NO", "4710088412348"}, {"item_name", "兒童水彩筆組"}}, "1"));
     QVERIFY(picked.addProduct({{"item_no", "4712345678900"}, {"item_name", "素描本"}, {"item_p0", 120}}, "1"));
     QCOMPARE(picked.rowCount(), 2);
-    QCOMPARE(expandProductLabels(2, *picked.source(), &error)->rowCount(), 6);
+    QCOMPARE(expandProductLabels(*picked.source(), &error)->rowCount(), 4);
     picked.removeAt(0);
     QCOMPARE(picked.row(0).value("P03").toString(), QString("素描本"));
 
@@ -716,7 +716,7 @@ void TestReport::productLabelExpansion()
     QCOMPARE(members.source()->value(0, "P07").toString(), QString("ming.png"));
     QCOMPARE(members.source()->value(2, "P05").toString(), QString("02-1"));
     QCOMPARE(members.source()->value(2, "P03").toString(), QString("陳怡君"));
-    const auto bad = expandProductLabels(0, *productList({{"2.5", "4710088412348", "x", "1"}}), &error);
+    const auto bad = expandProductLabels(*productList({{"2.5", "4710088412348", "x", "1"}}), &error);
     QVERIFY(!bad);
     QVERIFY2(error.contains("2.5") && error.contains("整數"), qPrintable(error));
 }
@@ -734,9 +734,9 @@ void TestReport::productLabelsReadTheProductRow()
 
     const auto list =
         productList({{"1", "4710088412348", "兒童水彩筆組", "350"}, {"1", "4712345678900", "素描本", "120"}});
-    const auto labels = expandProductLabels(1, *list, nullptr);
+    const auto labels = expandProductLabels(*list, nullptr);
     const ReportTemplate t = templateFrom("xr價格標籤.fr3");
-    const ReportDocument withPrice = layoutReport(t, productLabelData(db, "總公司", labels, true), fixedOptions());
+    const ReportDocument withPrice = layoutReport(t, productLabelData(db, "總公司", labels, true, 1), fixedOptions());
     QCOMPARE(texts(withPrice, 0, "特價"), QStringList({"特價 $299"}));
     QCOMPARE(texts(withPrice, 0, "定價"), QStringList({"定價 $350", "定價 $120"}));
     QCOMPARE(texts(withPrice, 0, "條碼"), QStringList({"4710088412348", "4712345678900"}));
@@ -757,6 +757,14 @@ void TestReport::productLabelsReadTheProductRow()
     QVERIFY(second && second->text == "品項2");
     const LaidItem *fifth = sheets.itemAt(0, QPointF(8 + 5, 21.5 + 25.4 + 3));
     QVERIFY(fifth && fifth->text == "品項5");
+    // Blank positions count on the sheet: after 39 of them the second label starts a new sheet.
+    const ReportDocument fed =
+        layoutReport(t, productLabelData(db, "總公司", expandProductLabels(*list, nullptr), false, 39), fixedOptions());
+    QCOMPARE(fed.pages.size(), 2);
+    QCOMPARE(texts(fed, 0, "品名"), QStringList({"兒童水彩筆組"}));
+    QCOMPARE(texts(fed, 1, "品名"), QStringList({"素描本"}));
+    const LaidItem *last = fed.itemAt(0, fed.labelCells.at(39).topLeft() + QPointF(5, 3));
+    QVERIFY(last && last->text == "兒童水彩筆組");
 }
 
 void TestReport::templateAndPictureConfinement()
