@@ -8,7 +8,8 @@ namespace orl {
 
 void registerChargesModules()
 {
-    modules().add(QStringLiteral("service_base"), [](QWidget *parent, const ModuleContext &context) { return new Tservice_base(parent, context); });
+    modules().add(QStringLiteral("service_base"),
+                  [](QWidget *parent, const ModuleContext &context) { return new Tservice_base(parent, context); });
 }
 
 } // namespace orl

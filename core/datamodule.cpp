@@ -20,7 +20,8 @@ TDataModule1 *s_instance = nullptr;
 QString odbcDriver()
 {
     // Debian's FreeTDS package installs the driver without registering a name.
-    for (const char *path : {"/usr/lib/x86_64-linux-gnu/odbc/libtdsodbc.so", "/usr/lib/aarch64-linux-gnu/odbc/libtdsodbc.so"})
+    for (const char *path :
+         {"/usr/lib/x86_64-linux-gnu/odbc/libtdsodbc.so", "/usr/lib/aarch64-linux-gnu/odbc/libtdsodbc.so"})
         if (QFileInfo::exists(QString::fromLatin1(path)))
             return QString::fromLatin1(path);
     return QStringLiteral("{FreeTDS}");
@@ -72,9 +73,10 @@ bool openConnection(const QString &connectionName, const LinkSettings &s, const 
         const QString hostPort = s.hostWithPort();
         const QString host = hostPort.section(QLatin1Char(','), 0, 0).trimmed();
         const QString port = hostPort.section(QLatin1Char(','), 1, 1).trimmed();
-        QString conn = QStringLiteral("DRIVER=%1;SERVER=%2;PORT=%3;DATABASE=%4;UID=%5;TDS_Version=7.4;ClientCharset=UTF-8;")
-                           .arg(odbcDriver(), odbcValue(host), port.isEmpty() ? QStringLiteral("1433") : port,
-                                odbcValue(s.database.trimmed()), odbcValue(s.user.trimmed()));
+        QString conn =
+            QStringLiteral("DRIVER=%1;SERVER=%2;PORT=%3;DATABASE=%4;UID=%5;TDS_Version=7.4;ClientCharset=UTF-8;")
+                .arg(odbcDriver(), odbcValue(host), port.isEmpty() ? QStringLiteral("1433") : port,
+                     odbcValue(s.database.trimmed()), odbcValue(s.user.trimmed()));
         if (!s.password.trimmed().isEmpty())
             conn += QStringLiteral("PWD=%1;").arg(odbcValue(s.password));
         db.setDatabaseName(conn);
@@ -92,7 +94,8 @@ bool openConnection(const QString &connectionName, const LinkSettings &s, const 
 }
 
 TDataModule1::TDataModule1(const QString &programFolder, QObject *parent)
-    : QObject(parent), m_programFolder(programFolder)
+    : QObject(parent)
+    , m_programFolder(programFolder)
 {
     s_instance = this;
     // Defaults in force until link.txt is read: the embedded database in .\database\.

@@ -39,9 +39,9 @@ LinkReadResult parseLinkLine(const QString &line)
     if (fields.last().trimmed().isEmpty())
         fields.removeLast();
     if (fields.size() < 7)
-        return {std::nullopt,
-                QCoreApplication::translate("orl", "連線設定檔 link.txt 格式錯誤: 需要至少七個以逗號結尾的欄位, 只找到 %1 個.")
-                    .arg(fields.size())};
+        return {std::nullopt, QCoreApplication::translate(
+                                  "orl", "連線設定檔 link.txt 格式錯誤: 需要至少七個以逗號結尾的欄位, 只找到 %1 個.")
+                                  .arg(fields.size())};
     LinkSettings s;
     s.kind = fields[0].trimmed();
     s.host = fields[1];
@@ -63,8 +63,8 @@ LinkReadResult readLinkFile(const QString &path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
-        return {std::nullopt,
-                QCoreApplication::translate("orl", "無法讀取連線設定檔 %1: %2").arg(QDir::toNativeSeparators(path), f.errorString())};
+        return {std::nullopt, QCoreApplication::translate("orl", "無法讀取連線設定檔 %1: %2")
+                                  .arg(QDir::toNativeSeparators(path), f.errorString())};
     QTextStream in(&f);
     in.setEncoding(QStringConverter::Utf8);
     QString line = in.readLine();

@@ -7,7 +7,7 @@ namespace orl {
 
 // The connection settings of link.txt: one line of comma-terminated fields.
 struct LinkSettings {
-    QString kind;         // "1" SQL Server, "2" embedded file database, "3" PostgreSQL
+    QString kind; // "1" SQL Server, "2" embedded file database, "3" PostgreSQL
     QString host;
     QString database;
     QString user;

@@ -286,8 +286,7 @@ ColumnDef parseColumn(const QString &definition)
     return c;
 }
 
-template <size_t N>
-std::vector<TableDef> build(const RawTable (&raw)[N])
+template <size_t N> std::vector<TableDef> build(const RawTable (&raw)[N])
 {
     std::vector<TableDef> tables;
     tables.reserve(N);

@@ -11,8 +11,8 @@ enum class ColumnType { Text, Memo, Integer, Float };
 struct ColumnDef {
     QString name;
     ColumnType type = ColumnType::Text;
-    int width = 0;   // characters, Text only
-    int since = 1;   // schema version that added the column
+    int width = 0; // characters, Text only
+    int since = 1; // schema version that added the column
 };
 
 struct TableDef {

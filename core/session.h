@@ -22,10 +22,10 @@ class Session
 public:
     static Session &instance();
 
-    QString company;      // company name: the value of every comp column
-    QString userNo;       // current user number
-    QString loginUserNo;  // user number the rights check uses
-    QString userName;     // display name, written into the operator columns of documents
+    QString company;     // company name: the value of every comp column
+    QString userNo;      // current user number
+    QString loginUserNo; // user number the rights check uses
+    QString userName;    // display name, written into the operator columns of documents
     QSqlRecord companyRow;
     QString programFolder;
 

@@ -127,7 +127,9 @@ QString likeStartsWith(const QString &text)
 }
 
 DbError::DbError(const QSqlError &error, const QString &statement)
-    : std::runtime_error(error.text().toStdString()), m_error(error), m_statement(statement)
+    : std::runtime_error(error.text().toStdString())
+    , m_error(error)
+    , m_statement(statement)
 {
 }
 
@@ -145,9 +147,9 @@ bool isUniqueViolation(const QSqlError &error)
 {
     const QString code = error.nativeErrorCode();
     // SQLite extended code 2067, PostgreSQL SQLSTATE 23505, SQL Server 2627/2601.
-    return code == QLatin1String("2067") || code == QLatin1String("23505") || code == QLatin1String("2627")
-        || code == QLatin1String("2601")
-        || (code == QLatin1String("19") && error.databaseText().contains(QLatin1String("UNIQUE")));
+    return code == QLatin1String("2067") || code == QLatin1String("23505") || code == QLatin1String("2627") ||
+           code == QLatin1String("2601") ||
+           (code == QLatin1String("19") && error.databaseText().contains(QLatin1String("UNIQUE")));
 }
 
 QSqlQuery exec(const QSqlDatabase &db, const QString &sql, const QVariantList &values)

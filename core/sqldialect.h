@@ -21,7 +21,7 @@ QString addColumnStatement(const TableDef &table, const ColumnDef &column, Diale
 // Statements a dataset writes with; values are bound in the column order given.
 QString insertStatement(const TableDef &table, const QStringList &columns);
 QString updateStatement(const TableDef &table, const QStringList &columns); // last bound value: rid
-QString deleteStatement(const TableDef &table);                              // bound value: rid
+QString deleteStatement(const TableDef &table);                             // bound value: rid
 
 // An order-by term that puts a text column of whole numbers ("01", "9", "10", "100") in
 // numeric order: shorter numbers first, then by their digits.

@@ -4,7 +4,8 @@
 
 namespace orl {
 
-TransactionGuard::TransactionGuard(QSqlDatabase db) : m_db(std::move(db))
+TransactionGuard::TransactionGuard(QSqlDatabase db)
+    : m_db(std::move(db))
 {
     if (!m_db.transaction())
         throw DbError(m_db.lastError(), QStringLiteral("begin transaction"));

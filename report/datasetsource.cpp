@@ -4,7 +4,8 @@
 
 namespace orl {
 
-DatasetSource::DatasetSource(const Dataset *dataset) : m_dataset(dataset)
+DatasetSource::DatasetSource(const Dataset *dataset)
+    : m_dataset(dataset)
 {
 }
 

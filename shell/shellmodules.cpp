@@ -9,8 +9,10 @@ namespace orl {
 
 void registerShellModules()
 {
-    modules().add(QStringLiteral("sysset"), [](QWidget *parent, const ModuleContext &context) { return new Tsysset(parent, context); });
-    modules().add(QStringLiteral("Taccount"), [](QWidget *parent, const ModuleContext &context) { return new TTaccount(parent, context); });
+    modules().add(QStringLiteral("sysset"),
+                  [](QWidget *parent, const ModuleContext &context) { return new Tsysset(parent, context); });
+    modules().add(QStringLiteral("Taccount"),
+                  [](QWidget *parent, const ModuleContext &context) { return new TTaccount(parent, context); });
 }
 
 } // namespace orl

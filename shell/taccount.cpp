@@ -378,7 +378,8 @@ void TTaccount::toolbarsbpostClick()
         for (int r = 0; r < accountQuery->recordCount(); ++r)
             same += accountQuery->valueAt(r, field).toString().trimmed() == userNo;
         if (same > 1) {
-            dialogs().message(this, errorTitle, QStringLiteral("帳號「%1」已經存在, 同一公司的帳號不可以重複!").arg(userNo),
+            dialogs().message(this, errorTitle,
+                              QStringLiteral("帳號「%1」已經存在, 同一公司的帳號不可以重複!").arg(userNo),
                               MsgIcon::Error);
             DBEdit1->setFocus();
             return;
@@ -401,7 +402,8 @@ void TTaccount::toolbarsbpostClick()
         Dataset::applyUpdates({accountQuery, rightQuery});
     } catch (const DbError &e) {
         if (e.isUniqueViolation())
-            dialogs().message(this, errorTitle, QStringLiteral("帳號「%1」已經存在, 同一公司的帳號不可以重複!").arg(userNo),
+            dialogs().message(this, errorTitle,
+                              QStringLiteral("帳號「%1」已經存在, 同一公司的帳號不可以重複!").arg(userNo),
                               MsgIcon::Error);
         else
             dialogs().message(this, QString(), e.message(), MsgIcon::Error);

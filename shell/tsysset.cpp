@@ -476,19 +476,19 @@ void Tsysset::toolbarsbdeleteClick()
     const QString name = compTable->text(QStringLiteral("comp_name"));
     const QSqlDatabase db = compTable->database();
     if (!reportFailures(this, [&] {
-        // Checked here to refuse before asking, and again while deleting: another workstation
-        // may add a member in between.
-        QString refusal = companyDeleteRefusal(db, name, session().company);
-        if (refusal.isEmpty()) {
-            if (!dialogs().question(this, QStringLiteral("刪除確認"), QStringLiteral("確定要刪除嗎?"),
-                                    MsgIcon::Question))
+            // Checked here to refuse before asking, and again while deleting: another workstation
+            // may add a member in between.
+            QString refusal = companyDeleteRefusal(db, name, session().company);
+            if (refusal.isEmpty()) {
+                if (!dialogs().question(this, QStringLiteral("刪除確認"), QStringLiteral("確定要刪除嗎?"),
+                                        MsgIcon::Question))
+                    return;
+                refusal = deleteCompany(db, name, session().company);
+            }
+            if (!refusal.isEmpty()) {
+                dialogs().message(this, errorTitle, refusal, MsgIcon::Error);
                 return;
-            refusal = deleteCompany(db, name, session().company);
-        }
-        if (!refusal.isEmpty()) {
-            dialogs().message(this, errorTitle, refusal, MsgIcon::Error);
-            return;
-        }
+            }
         }))
         return;
     const int at = compTable->recNo();

@@ -1,5 +1,5 @@
-#include "charges/charges.h"
 #include "charges/chargerules.h"
+#include "charges/charges.h"
 #include "charges/tservice_base.h"
 #include "core/referencedata.h"
 #include "core/sqldialect.h"

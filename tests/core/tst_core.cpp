@@ -86,8 +86,16 @@ void TestCore::linkLine_data()
                                       << "5433"
                                       << "\\temp\\"
                                       << "密碼一";
-    QTest::newRow("six fields") << "2,h,d,u,p,pic," << false << "" << "" << "" << "" << "";
-    QTest::newRow("empty line") << "" << false << "" << "" << "" << "" << "";
+    QTest::newRow("six fields") << "2,h,d,u,p,pic," << false << ""
+                                << ""
+                                << ""
+                                << ""
+                                << "";
+    QTest::newRow("empty line") << "" << false << ""
+                                << ""
+                                << ""
+                                << ""
+                                << "";
 }
 
 void TestCore::linkLine()
@@ -117,13 +125,15 @@ void TestCore::linkFileRoundTrip()
 {
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("link.txt"));
-    LinkSettings s = *parseLinkLine(QStringLiteral("1,主機,資料庫,sa,秘密,.\\image\\,.\\database\\,,\\temp\\,")).settings;
+    LinkSettings s =
+        *parseLinkLine(QStringLiteral("1,主機,資料庫,sa,秘密,.\\image\\,.\\database\\,,\\temp\\,")).settings;
     QString error;
     QVERIFY(writeLinkFile(path, s, &error));
     QCOMPARE(QFile::permissions(path) & (QFileDevice::ReadGroup | QFileDevice::ReadOther), QFileDevice::Permissions{});
     QFile f(path);
     QVERIFY(f.open(QIODevice::ReadOnly));
-    QCOMPARE(QString::fromUtf8(f.readAll()).trimmed(), QStringLiteral("1,主機,資料庫,sa,秘密,.\\image\\,.\\database\\,,\\temp\\,"));
+    QCOMPARE(QString::fromUtf8(f.readAll()).trimmed(),
+             QStringLiteral("1,主機,資料庫,sa,秘密,.\\image\\,.\\database\\,,\\temp\\,"));
     const LinkReadResult back = readLinkFile(path);
     QVERIFY(back.settings);
     QCOMPARE(back.settings->host, QStringLiteral("主機"));
@@ -137,11 +147,16 @@ void TestCore::localFolder_data()
 {
     QTest::addColumn<QString>("stored");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("dot relative") << ".\\database\\" << "/prog/database/";
-    QTest::newRow("drive rooted") << "\\temp\\" << "/prog/temp/";
-    QTest::newRow("no trailing separator") << "data" << "/prog/data/";
-    QTest::newRow("absolute unix") << "/var/lib/orl/" << "/var/lib/orl/";
-    QTest::newRow("empty") << "" << "/prog/";
+    QTest::newRow("dot relative") << ".\\database\\"
+                                  << "/prog/database/";
+    QTest::newRow("drive rooted") << "\\temp\\"
+                                  << "/prog/temp/";
+    QTest::newRow("no trailing separator") << "data"
+                                           << "/prog/data/";
+    QTest::newRow("absolute unix") << "/var/lib/orl/"
+                                   << "/var/lib/orl/";
+    QTest::newRow("empty") << ""
+                           << "/prog/";
 }
 
 void TestCore::localFolder()
@@ -259,8 +274,9 @@ void TestCore::chineseTextRoundTrip()
     const QString memo = QStringLiteral("備註：週三下午來電，詢問課程「書法班」的費用。") + QString(300, QChar(0x6F22));
     exec(db, QStringLiteral("insert into custom (comp, cus_no, cus_name, cus_add, cus_mono) values (?, ?, ?, ?, ?)"),
          {QStringLiteral("總公司"), QStringLiteral("M001"), name, address, memo});
-    QSqlQuery q = exec(db, QStringLiteral("select cus_name, cus_add, cus_mono from custom where comp = ? and cus_no = ?"),
-                       {QStringLiteral("總公司"), QStringLiteral("M001")});
+    QSqlQuery q =
+        exec(db, QStringLiteral("select cus_name, cus_add, cus_mono from custom where comp = ? and cus_no = ?"),
+             {QStringLiteral("總公司"), QStringLiteral("M001")});
     QVERIFY(q.next());
     QCOMPARE(q.value(0).toString(), name);
     QCOMPARE(q.value(1).toString(), address);
@@ -287,8 +303,8 @@ void TestCore::naturalKeysAreUniquePerCompany()
     }
     // Products are shared by all companies: one number, one row.
     exec(db, QStringLiteral("insert into item (item_no) values (?)"), {QStringLiteral("4710000000001")});
-    QVERIFY_THROWS_EXCEPTION(DbError, exec(db, QStringLiteral("insert into item (item_no) values (?)"),
-                                           {QStringLiteral("4710000000001")}));
+    QVERIFY_THROWS_EXCEPTION(
+        DbError, exec(db, QStringLiteral("insert into item (item_no) values (?)"), {QStringLiteral("4710000000001")}));
 }
 
 void TestCore::referenceRows()
@@ -302,13 +318,18 @@ void TestCore::referenceRows()
              QStringLiteral("會費收款"));
     // The first company can be logged into by admin, who may administer users and companies.
     const QString comp = initialCompanyName();
-    QCOMPARE(scalar(db, QStringLiteral("select count(*) from account where comp = ? and user_no = 'admin'"), {comp}).toInt(), 1);
-    QCOMPARE(scalar(db, QStringLiteral("select u_add from acctright where comp = ? and user_no = 'admin' and u_prog = 'A02'"),
-                    {comp})
-                 .toString(),
-             QStringLiteral("Y"));
+    QCOMPARE(
+        scalar(db, QStringLiteral("select count(*) from account where comp = ? and user_no = 'admin'"), {comp}).toInt(),
+        1);
+    QCOMPARE(
+        scalar(db,
+               QStringLiteral("select u_add from acctright where comp = ? and user_no = 'admin' and u_prog = 'A02'"),
+               {comp})
+            .toString(),
+        QStringLiteral("Y"));
     QCOMPARE(scalar(db, QStringLiteral("select count(*) from acctright where u_prog = '000'")).toInt(), 0);
-    QCOMPARE(scalar(db, QStringLiteral("select store_no from store where comp = ?"), {comp}).toString(), QStringLiteral("總倉"));
+    QCOMPARE(scalar(db, QStringLiteral("select store_no from store where comp = ?"), {comp}).toString(),
+             QStringLiteral("總倉"));
 }
 
 void TestCore::migrationIsIdempotent()
@@ -327,7 +348,8 @@ void TestCore::likePatternsAreEscaped()
     const QString ins = QStringLiteral("insert into catlog (comp, cat_type, cat_name) values ('c', 'ot', ?)");
     for (const char *name : {"100%", "1000", "a_b", "axb", "c\\d", "[x]", "x"})
         exec(db, ins, {QString::fromLatin1(name)});
-    const QString sql = QStringLiteral("select count(*) from catlog where cat_name like ?") + QLatin1String(kLikeEscape);
+    const QString sql =
+        QStringLiteral("select count(*) from catlog where cat_name like ?") + QLatin1String(kLikeEscape);
     QCOMPARE(scalar(db, sql, {likeContains(QStringLiteral("0%"))}).toInt(), 1);
     QCOMPARE(scalar(db, sql, {likeContains(QStringLiteral("_"))}).toInt(), 1);
     QCOMPARE(scalar(db, sql, {likeContains(QStringLiteral("\\"))}).toInt(), 1);

@@ -145,7 +145,8 @@ void TestSetup::failedConnectionKeepsFile()
 void TestSetup::startupOpensAndCreatesDatabase()
 {
     QTemporaryDir dir;
-    writeFile(dir.filePath(QStringLiteral("link.txt")), QStringLiteral("2,localhost,basedb,sa,x,.\\image\\,.\\database\\,"));
+    writeFile(dir.filePath(QStringLiteral("link.txt")),
+              QStringLiteral("2,localhost,basedb,sa,x,.\\image\\,.\\database\\,"));
     TDataModule1 dm(dir.path());
     QVERIFY2(dm.FormCreate(), qPrintable(dm.openError()));
     QVERIFY(QFile::exists(dir.filePath(QStringLiteral("database/basedb.db"))));

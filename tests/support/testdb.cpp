@@ -49,8 +49,8 @@ void adminExec(const QString &sql)
 {
     const QString name = QStringLiteral("orl-test-admin");
     {
-        QSqlDatabase admin = QSqlDatabase::contains(name) ? QSqlDatabase::database(name)
-                                                          : openPg(name, QStringLiteral("postgres"));
+        QSqlDatabase admin =
+            QSqlDatabase::contains(name) ? QSqlDatabase::database(name) : openPg(name, QStringLiteral("postgres"));
         try {
             exec(admin, sql);
         } catch (const DbError &e) {
