@@ -80,7 +80,7 @@ Tacctlist2::Tacctlist2(QWidget *parent, const ModuleContext &context)
 
 void Tacctlist2::buildLayout()
 {
-    QFrame *panel = headerPanel(body, spec().panelColour);
+    QFrame *panel = headerPanel(body, definition().panelColour);
     auto *grid = static_cast<QGridLayout *>(panel->layout());
     using F = FormField;
     const FormBoxes head = layoutForm(

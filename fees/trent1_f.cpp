@@ -103,7 +103,7 @@ void Trent1_F::setDefaults()
 
 void Trent1_F::buildLayout()
 {
-    QFrame *panel = headerPanel(body, spec().panelColour);
+    QFrame *panel = headerPanel(body, definition().panelColour);
     auto *grid = static_cast<QGridLayout *>(panel->layout());
     const FormBoxes head = layoutForm(
         grid, rentQuery,

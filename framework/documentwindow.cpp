@@ -20,20 +20,20 @@
 
 namespace orl {
 
-DocumentWindow::DocumentWindow(DocumentSpec spec, QWidget *parent, const ModuleContext &context)
+DocumentWindow::DocumentWindow(DocumentSpec definition, QWidget *parent, const ModuleContext &context)
     : Tbase(parent, context)
-    , m_spec(std::move(spec))
+    , m_definition(std::move(definition))
 {
-    setWindowName(m_spec.windowName);
-    setWindowTitle(m_spec.title);
-    title->setText(m_spec.title);
+    setWindowName(m_definition.windowName);
+    setWindowTitle(m_definition.title);
+    title->setText(m_definition.title);
     const QSqlDatabase db = TDataModule1::CUSConnection1();
-    m_header = new Dataset(db, m_spec.headerTable, this);
-    m_lines = new Dataset(db, m_spec.linesTable, this);
+    m_header = new Dataset(db, m_definition.headerTable, this);
+    m_lines = new Dataset(db, m_definition.linesTable, this);
     m_calendar = new MonthCalendar(this);
     m_bodyLayout = new QVBoxLayout(body);
     m_bodyLayout->setContentsMargins(22, 0, 22, 6);
-    if (m_spec.audit)
+    if (m_definition.audit)
         m_bodyLayout->addWidget(auditStrip(body, m_header));
     m_grid = new TfrmColorDBGrid(body);
     m_grid->setObjectName(QStringLiteral("TfrmColorDBGrid1"));
@@ -51,7 +51,7 @@ std::vector<ButtonRule> DocumentWindow::buttonRules() const
     std::vector<ButtonRule> rules =
         replacingRule(commonButtonRules(), {ToolButton::Delete, InBrowse | InEdit, Right::Delete, false, false, true,
                                             Approval::NotApproved, false, true});
-    if (!m_spec.approval) {
+    if (!m_definition.approval) {
         rules = replacingRule(std::move(rules), {ToolButton::Lock, 0});
         rules = replacingRule(std::move(rules), {ToolButton::Unlock, 0});
     }
@@ -71,8 +71,8 @@ void DocumentWindow::FormCreate()
     for (DBEdit *e : findChildren<DBEdit *>())
         if (e->link()->dataset() == m_header && !e->accessibleName().isEmpty())
             m_header->setDisplayLabel(e->link()->field(), e->accessibleName());
-    m_grid->setDataset(m_lines, m_spec.lineColumns);
-    m_grid->setReadOnly(!m_spec.linesEditable);
+    m_grid->setDataset(m_lines, m_definition.lineColumns);
+    m_grid->setReadOnly(!m_definition.linesEditable);
     connect(m_header, &Dataset::stateChanged, this, &Tbase::CheckBtnState);
     connect(m_lines, &Dataset::stateChanged, this, &Tbase::CheckBtnState);
     connect(m_header, &Dataset::afterScroll, this, &DocumentWindow::afterMove);
@@ -91,8 +91,8 @@ void DocumentWindow::FormCreate()
 void DocumentWindow::openList()
 {
     QVariantList values{session().company};
-    values += m_spec.listValues;
-    openReporting(this, *m_header, m_spec.listSql, values);
+    values += m_definition.listValues;
+    openReporting(this, *m_header, m_definition.listSql, values);
 }
 
 void DocumentWindow::reloadLines()
@@ -102,8 +102,8 @@ void DocumentWindow::reloadLines()
     if (key.isEmpty())
         key = QStringLiteral("\n");
     QVariantList values{session().company, key};
-    values += m_spec.linesValues;
-    openReporting(this, *m_lines, m_spec.linesSql, values);
+    values += m_definition.linesValues;
+    openReporting(this, *m_lines, m_definition.linesSql, values);
     linesReloaded();
 }
 
@@ -113,7 +113,7 @@ void DocumentWindow::afterMove()
         setMode(Mode::Browse);
         reloadLines();
     }
-    m_acceptedParty = m_spec.party.empty() ? QString() : m_header->text(m_spec.party.front().field);
+    m_acceptedParty = m_definition.party.empty() ? QString() : m_header->text(m_definition.party.front().field);
     toolbar->SpeedButton10->setEnabled(!isAdding());
     updateControls();
     CheckBtnState();
@@ -207,7 +207,7 @@ bool DocumentWindow::touchesPosted() const
 
 void DocumentWindow::applyLineRules()
 {
-    const LineRules &rules = m_spec.lineRules;
+    const LineRules &rules = m_definition.lineRules;
     int sn = 0;
     for (int row = 0; row < m_lines->recordCount(); ++row) {
         const int r = m_lines->storageRowAt(row);
@@ -244,13 +244,13 @@ QLineEdit *DocumentWindow::boxOf(const QString &field) const
 
 bool DocumentWindow::checkTypedParty()
 {
-    if (m_spec.party.empty() || !canChangeParty())
+    if (m_definition.party.empty() || !canChangeParty())
         return true;
-    const QString typed = m_header->text(m_spec.party.front().field).trimmed();
+    const QString typed = m_header->text(m_definition.party.front().field).trimmed();
     if (typed == m_acceptedParty)
         return true;
     // Checked now, not again when the box is left.
-    if (QLineEdit *box = boxOf(m_spec.party.front().field))
+    if (QLineEdit *box = boxOf(m_definition.party.front().field))
         box->setModified(false);
     return partyTyped(typed);
 }
@@ -277,7 +277,7 @@ bool DocumentWindow::writeDocument(const std::function<void()> &stamp)
         return false;
     bool renumbered = false;
     const bool saved = reportFailures(this, [&] {
-        if (m_spec.audit) {
+        if (m_definition.audit) {
             m_header->setValue(QStringLiteral("rec_save"), session().userName);
             m_header->setValue(QStringLiteral("rec_savetime"), Session::today());
         }
@@ -329,11 +329,14 @@ void DocumentWindow::deleteDocument()
 {
     const QSqlDatabase db = m_header->database();
     TransactionGuard guard(db);
-    if (!m_spec.linesTable.isEmpty() && !m_spec.linesKey.isEmpty())
-        exec(db, QStringLiteral("delete from %1 where comp = ? and %2 = ?").arg(m_spec.linesTable, m_spec.linesKey),
+    if (!m_definition.linesTable.isEmpty() && !m_definition.linesKey.isEmpty())
+        exec(db,
+             QStringLiteral("delete from %1 where comp = ? and %2 = ?")
+                 .arg(m_definition.linesTable, m_definition.linesKey),
              {session().company, number()});
     exec(db,
-         QStringLiteral("delete from %1 where comp = ? and %2 = ?").arg(m_spec.headerTable, numbering().numberColumn),
+         QStringLiteral("delete from %1 where comp = ? and %2 = ?")
+             .arg(m_definition.headerTable, numbering().numberColumn),
          {session().company, number()});
     guard.commit();
 }
@@ -427,9 +430,9 @@ void DocumentWindow::toolbarEdit1KeyDown()
 
 void DocumentWindow::lookUpDocument(const QString &search)
 {
-    if (isAdding() || !m_spec.documentLookup)
+    if (isAdding() || !m_definition.documentLookup)
         return;
-    const std::unique_ptr<Tsbase> lookup = m_spec.documentLookup(this, search);
+    const std::unique_ptr<Tsbase> lookup = m_definition.documentLookup(this, search);
     lookup->exec();
     documentPicked(*lookup);
 }
@@ -451,22 +454,22 @@ void DocumentWindow::documentPicked(const Tsbase &lookup)
 
 void DocumentWindow::browseParties()
 {
-    if (!m_spec.partyLookup || m_spec.party.empty())
+    if (!m_definition.partyLookup || m_definition.party.empty())
         return;
-    const QString field = m_spec.party.front().field;
+    const QString field = m_definition.party.front().field;
     // The typed text becomes the lookup's search; it is not refused as a number while the lookup opens.
     if (QLineEdit *box = boxOf(field))
         box->setModified(false);
-    const std::unique_ptr<Tsbase> lookup = m_spec.partyLookup(this, m_header->text(field).trimmed());
+    const std::unique_ptr<Tsbase> lookup = m_definition.partyLookup(this, m_header->text(field).trimmed());
     lookup->exec();
     partyPicked(*lookup);
 }
 
 void DocumentWindow::copyParty(const QVariantMap &row, bool typed)
 {
-    for (const PartyField &f : m_spec.party)
+    for (const PartyField &f : m_definition.party)
         m_header->setValue(f.field, f.typedOnly && !typed ? QVariant(QString()) : row.value(f.from));
-    m_acceptedParty = m_header->text(m_spec.party.front().field);
+    m_acceptedParty = m_header->text(m_definition.party.front().field);
     partyChanged();
 }
 
@@ -480,16 +483,16 @@ void DocumentWindow::partyPicked(const Tsbase &lookup)
 
 bool DocumentWindow::partyTyped(const QString &typed)
 {
-    if (typed.isEmpty() || m_spec.party.empty())
+    if (typed.isEmpty() || m_definition.party.empty())
         return true;
     QStringList columns;
-    for (const PartyField &f : m_spec.party)
+    for (const PartyField &f : m_definition.party)
         columns << f.from;
     QVariantMap row;
     const bool read = reportFailures(this, [&] {
         QSqlQuery q = exec(m_header->database(),
                            QStringLiteral("select %1 from %2 where comp = ? and %3 = ?")
-                               .arg(columns.join(QStringLiteral(", ")), m_spec.partyTable, columns.front()),
+                               .arg(columns.join(QStringLiteral(", ")), m_definition.partyTable, columns.front()),
                            {session().company, typed});
         if (q.next())
             for (int i = 0; i < columns.size(); ++i)
@@ -498,8 +501,8 @@ bool DocumentWindow::partyTyped(const QString &typed)
     if (!read)
         return false;
     if (row.isEmpty()) {
-        refuse(this, m_spec.partyUnknown);
-        reportFailures(this, [&] { m_header->setValue(m_spec.party.front().field, m_acceptedParty); });
+        refuse(this, m_definition.partyUnknown);
+        reportFailures(this, [&] { m_header->setValue(m_definition.party.front().field, m_acceptedParty); });
         return false;
     }
     return reportFailures(this, [&] { copyParty(row, true); });

@@ -70,10 +70,10 @@ class DocumentWindow : public Tbase
 {
     Q_OBJECT
 public:
-    DocumentWindow(DocumentSpec spec, QWidget *parent, const ModuleContext &context);
+    DocumentWindow(DocumentSpec definition, QWidget *parent, const ModuleContext &context);
 
-    const DocumentSpec &spec() const { return m_spec; }
-    const NumberingRule &numbering() const { return numberingRule(m_spec.kind); }
+    const DocumentSpec &definition() const { return m_definition; }
+    const NumberingRule &numbering() const { return numberingRule(m_definition.kind); }
     Dataset *header() const { return m_header; }
     Dataset *lines() const { return m_lines; }
     TfrmColorDBGrid *linesGrid() const { return m_grid; }
@@ -111,7 +111,7 @@ public:
 protected:
     // Call at the end of the window's constructor, once its controls exist.
     void FormCreate();
-    // The body's layout, with the audit strip on top when the spec asks for it.
+    // The body's layout, with the audit strip on top when the document keeps one.
     QVBoxLayout *bodyLayout() const { return m_bodyLayout; }
     // Ends the edits of the grid, the lines and the header; false (reported) when one is refused.
     bool postEdits();
@@ -151,7 +151,7 @@ private:
     bool touchesPosted() const;
     void copyParty(const QVariantMap &row, bool typed);
 
-    DocumentSpec m_spec;
+    DocumentSpec m_definition;
     Dataset *m_header;
     Dataset *m_lines;
     TfrmColorDBGrid *m_grid;

@@ -143,12 +143,12 @@ LookupQuery lookupEmptyQuery(const LookupSpec &definition)
 
 Tsbase::Tsbase(LookupSpec definition, QWidget *parent, LookupArgs args)
     : QDialog(parent)
-    , m_spec(std::move(definition))
+    , m_definition(std::move(definition))
     , m_args(std::move(args))
     , m_query(new Dataset(TDataModule1::CUSConnection1(), QString(), this))
 {
-    setObjectName(m_spec.name);
-    setWindowTitle(m_spec.caption);
+    setObjectName(m_definition.name);
+    setWindowTitle(m_definition.caption);
     setModal(true);
     setFont(uiFont(10));
     setAutoFillBackground(true);
@@ -171,12 +171,12 @@ Tsbase::Tsbase(LookupSpec definition, QWidget *parent, LookupArgs args)
     BitBtn1->setObjectName(QStringLiteral("BitBtn1"));
     topRow->addWidget(Edit1);
     topRow->addWidget(BitBtn2);
-    const bool hasSearch = !m_spec.searchColumns.isEmpty();
+    const bool hasSearch = !m_definition.searchColumns.isEmpty();
     Edit1->setVisible(hasSearch);
     BitBtn2->setVisible(hasSearch);
 
-    if (!m_spec.categoryColumn.isEmpty() || !m_spec.kinds.isEmpty()) {
-        const bool kinds = !m_spec.kinds.isEmpty();
+    if (!m_definition.categoryColumn.isEmpty() || !m_definition.kinds.isEmpty()) {
+        const bool kinds = !m_definition.kinds.isEmpty();
         auto *label = new QLabel(kinds ? QStringLiteral("種類") : QStringLiteral("類別"), this);
         ComboBox1 = new QComboBox(this);
         ComboBox1->setObjectName(QStringLiteral("ComboBox1"));
@@ -187,14 +187,14 @@ Tsbase::Tsbase(LookupSpec definition, QWidget *parent, LookupArgs args)
         topRow->addWidget(label);
         topRow->addWidget(ComboBox1);
         if (kinds) {
-            ComboBox1->addItems(m_spec.kinds);
+            ComboBox1->addItems(m_definition.kinds);
             ComboBox1->setCurrentIndex(0);
         } else {
             try {
-                QVariantList values = m_spec.categoryValues;
-                if (m_spec.categoryByCompany)
+                QVariantList values = m_definition.categoryValues;
+                if (m_definition.categoryByCompany)
                     values.prepend(company());
-                QSqlQuery q = orl::exec(m_query->database(), m_spec.categorySql, values);
+                QSqlQuery q = orl::exec(m_query->database(), m_definition.categorySql, values);
                 while (q.next())
                     ComboBox1->addItem(q.value(0).toString());
             } catch (const DbError &e) {
@@ -204,14 +204,14 @@ Tsbase::Tsbase(LookupSpec definition, QWidget *parent, LookupArgs args)
         }
         connect(ComboBox1, &QComboBox::activated, this, &Tsbase::ComboBox1Change);
     }
-    if (m_spec.finishedBox) {
+    if (m_definition.finishedBox) {
         CheckBox1 = new QCheckBox(QStringLiteral("包含已結束"), this);
         CheckBox1->setObjectName(QStringLiteral("CheckBox1"));
         topRow->addSpacing(12);
         topRow->addWidget(CheckBox1);
     }
     topRow->addStretch(1);
-    if (m_spec.pick == PickMode::Multi) {
+    if (m_definition.pick == PickMode::Multi) {
         Button4 = new QPushButton(QStringLiteral("全部選取"), this);
         Button4->setObjectName(QStringLiteral("Button4"));
         Button4->setEnabled(false);
@@ -226,16 +226,17 @@ Tsbase::Tsbase(LookupSpec definition, QWidget *parent, LookupArgs args)
     layout->addLayout(topRow);
 
     bottomRow = new QHBoxLayout;
-    Label1 = new QLabel(m_spec.hint, this);
+    Label1 = new QLabel(m_definition.hint, this);
     Label1->setObjectName(QStringLiteral("Label1"));
-    Label1->setVisible(!m_spec.hint.isEmpty());
+    Label1->setVisible(!m_definition.hint.isEmpty());
     bottomRow->addWidget(Label1);
     bottomRow->addStretch(1);
     layout->addLayout(bottomRow);
 
     buildGrid();
-    layout->addWidget(
-        m_spec.pick == PickMode::Multi ? static_cast<QWidget *>(DBGrid1) : static_cast<QWidget *>(TfrmColorDBGrid1), 1);
+    layout->addWidget(m_definition.pick == PickMode::Multi ? static_cast<QWidget *>(DBGrid1)
+                                                           : static_cast<QWidget *>(TfrmColorDBGrid1),
+                      1);
 
     connect(BitBtn2, &QPushButton::clicked, this, &Tsbase::BitBtn2Click);
     connect(BitBtn1, &QPushButton::clicked, this, &Tsbase::BitBtn1Click);
@@ -252,13 +253,13 @@ Tsbase::Tsbase(LookupSpec definition, QWidget *parent, LookupArgs args)
 
     // A fixed border, wide enough for the grid's columns within reason.
     int width = 60;
-    for (const GridColumn &c : m_spec.columns)
+    for (const GridColumn &c : m_definition.columns)
         width += c.width > 0 ? c.width : 100;
     setFixedSize(std::clamp(width, 640, 1000), 480);
-    if (m_spec.onCreate)
-        m_spec.onCreate(*this);
-    run(lookupEmptyQuery(m_spec));
-    if (m_spec.autoSearch)
+    if (m_definition.onCreate)
+        m_definition.onCreate(*this);
+    run(lookupEmptyQuery(m_definition));
+    if (m_definition.autoSearch)
         BitBtn2Click();
 }
 
@@ -268,10 +269,11 @@ void Tsbase::buildGrid()
 {
     // Amounts stand to the right, as in every grid; the query's tables say which columns hold numbers.
     std::vector<const TableDef *> tables;
-    for (const QString &word : QString(m_spec.from).replace(QLatin1Char('('), QLatin1Char(' ')).split(QLatin1Char(' ')))
+    for (const QString &word :
+         QString(m_definition.from).replace(QLatin1Char('('), QLatin1Char(' ')).split(QLatin1Char(' ')))
         if (const TableDef *t = findTable(word))
             tables.push_back(t);
-    for (GridColumn &c : m_spec.columns) {
+    for (GridColumn &c : m_definition.columns) {
         if (c.alignment)
             continue;
         for (const TableDef *t : tables)
@@ -281,16 +283,16 @@ void Tsbase::buildGrid()
                 break;
             }
     }
-    if (m_spec.pick != PickMode::Multi) {
+    if (m_definition.pick != PickMode::Multi) {
         TfrmColorDBGrid1 = new TfrmColorDBGrid(this);
         TfrmColorDBGrid1->setObjectName(QStringLiteral("TfrmColorDBGrid1"));
-        TfrmColorDBGrid1->setDataset(m_query, m_spec.columns);
+        TfrmColorDBGrid1->setDataset(m_query, m_definition.columns);
         m_model = TfrmColorDBGrid1->model();
         TfrmColorDBGrid1->N2->setVisible(true);
         TfrmColorDBGrid1->N3->setVisible(true);
         connect(TfrmColorDBGrid1->DBGrid1, &QAbstractItemView::doubleClicked, this,
                 [this](const QModelIndex &index) { DBGrid1DblClick(index.row()); });
-        if (m_spec.titleSort) {
+        if (m_definition.titleSort) {
             // Here a title click sorts instead of opening the grid's menu.
             QHeaderView *header = TfrmColorDBGrid1->DBGrid1->horizontalHeader();
             disconnect(header, &QHeaderView::sectionClicked, TfrmColorDBGrid1, nullptr);
@@ -301,7 +303,7 @@ void Tsbase::buildGrid()
         DBGrid1->setObjectName(QStringLiteral("DBGrid1"));
         DBGrid1->setAccessibleName(QStringLiteral("資料表"));
         m_model = new DatasetModel(m_query, this);
-        m_model->setColumns(m_spec.columns);
+        m_model->setColumns(m_definition.columns);
         DBGrid1->setModel(m_model);
         DBGrid1->setItemDelegate(new PickDelegate(this));
         DBGrid1->setSelectionMode(QAbstractItemView::NoSelection);
@@ -317,17 +319,17 @@ void Tsbase::buildGrid()
                                               "QHeaderView::section { background: rgb(192, 220, 192); border: none;"
                                               " border-right: 1px solid gray; border-bottom: 1px solid gray;"
                                               " padding: 2px; }"));
-        for (int c = 0; c < int(m_spec.columns.size()); ++c)
-            if (m_spec.columns[size_t(c)].width > 0)
-                DBGrid1->setColumnWidth(c, m_spec.columns[size_t(c)].width);
+        for (int c = 0; c < int(m_definition.columns.size()); ++c)
+            if (m_definition.columns[size_t(c)].width > 0)
+                DBGrid1->setColumnWidth(c, m_definition.columns[size_t(c)].width);
         connect(DBGrid1, &QAbstractItemView::pressed, this,
                 [this](const QModelIndex &index) { DBGrid1CellClick(index.row()); });
-        if (m_spec.titleSort)
+        if (m_definition.titleSort)
             connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this, &Tsbase::DBGrid1TitleClick);
         connect(m_query, &Dataset::afterScroll, DBGrid1->viewport(), qOverload<>(&QWidget::update));
         DBGrid1->viewport()->installEventFilter(this);
     }
-    for (const GridColumn &c : m_spec.columns)
+    for (const GridColumn &c : m_definition.columns)
         m_labels.push_back(c.caption);
 }
 
@@ -378,7 +380,7 @@ std::vector<QVariantMap> Tsbase::wholeRows(const std::vector<int> &rows) const
             out[i].insert(names[f].toLower(), m_query->valueAt(rows[i], f));
     // A list that shows some columns only: the caller still gets the whole row, read by its key.
     const int ridField = m_query->fieldIndex(QLatin1String(kRowIdColumn));
-    if (m_spec.select == QLatin1String("*") || ridField < 0 || !findTable(m_spec.from))
+    if (m_definition.select == QLatin1String("*") || ridField < 0 || !findTable(m_definition.from))
         return out;
     QHash<qint64, size_t> byRid;
     for (size_t i = 0; i < rows.size(); ++i)
@@ -394,7 +396,7 @@ std::vector<QVariantMap> Tsbase::wholeRows(const std::vector<int> &rows) const
             const QString marks = QStringLiteral("?,").repeated(chunk.size()).chopped(1);
             QSqlQuery q = orl::exec(m_query->database(),
                                     QStringLiteral("select * from %1 where %2 in (%3)")
-                                        .arg(m_spec.from, QLatin1String(kRowIdColumn), marks),
+                                        .arg(m_definition.from, QLatin1String(kRowIdColumn), marks),
                                     values);
             while (q.next()) {
                 const QSqlRecord rec = q.record();
@@ -432,7 +434,8 @@ bool Tsbase::isPicked(int row) const
 
 QString Tsbase::pickedNumber() const
 {
-    return m_spec.handBackFields.isEmpty() ? QString() : m_lastPick.value(m_spec.handBackFields.first()).toString();
+    return m_definition.handBackFields.isEmpty() ? QString()
+                                                 : m_lastPick.value(m_definition.handBackFields.first()).toString();
 }
 
 QString Tsbase::titleCaption(int column) const
@@ -480,9 +483,9 @@ bool Tsbase::eventFilter(QObject *watched, QEvent *event)
 
 void Tsbase::BitBtn2Click()
 {
-    const LookupState state{m_args, ComboBox1 && !m_spec.kinds.isEmpty() ? ComboBox1->currentText() : QString(),
+    const LookupState state{m_args, ComboBox1 && !m_definition.kinds.isEmpty() ? ComboBox1->currentText() : QString(),
                             CheckBox1 && CheckBox1->isChecked()};
-    run(lookupSearchQuery(m_spec, state, company(), Edit1->text(),
+    run(lookupSearchQuery(m_definition, state, company(), Edit1->text(),
                           dialectOf(m_query->database()) == Dialect::PostgreSQL));
     if (Button4)
         Button4->setEnabled(hasRows());
@@ -495,13 +498,13 @@ void Tsbase::BitBtn1Click()
 
 void Tsbase::reject()
 {
-    switch (m_spec.leave) {
+    switch (m_definition.leave) {
     case LeaveMode::EmptyList:
-        run(lookupEmptyQuery(m_spec));
+        run(lookupEmptyQuery(m_definition));
         break;
     case LeaveMode::ClearPick:
         m_lastPick.clear();
-        lookupPicks().clear(m_spec.handBack);
+        lookupPicks().clear(m_definition.handBack);
         break;
     case LeaveMode::KeepPick:
     case LeaveMode::Close:
@@ -512,27 +515,27 @@ void Tsbase::reject()
 
 void Tsbase::DBGrid1DblClick(int row)
 {
-    if (m_spec.pick != PickMode::Single)
+    if (m_definition.pick != PickMode::Single)
         return;
     if (!hasRows()) {
-        if (m_spec.emptyPickCloses)
+        if (m_definition.emptyPickCloses)
             QDialog::reject(); // nothing to leave behind: the list is empty already
         return;
     }
     if (row >= 0)
         m_query->moveTo(row);
-    if (m_spec.handBack != PickKind::None) {
+    if (m_definition.handBack != PickKind::None) {
         m_lastPick.clear();
-        for (const QString &f : m_spec.handBackFields)
+        for (const QString &f : m_definition.handBackFields)
             m_lastPick.insert(f, m_query->text(f));
-        lookupPicks().set(m_spec.handBack, m_lastPick);
+        lookupPicks().set(m_definition.handBack, m_lastPick);
     }
     accept();
 }
 
 void Tsbase::DBGrid1CellClick(int row)
 {
-    if (m_spec.pick != PickMode::Multi || row < 0 || row >= m_query->recordCount())
+    if (m_definition.pick != PickMode::Multi || row < 0 || row >= m_query->recordCount())
         return;
     const int storage = m_query->storageRowAt(row);
     if (!m_picked.erase(storage))
@@ -560,20 +563,20 @@ void Tsbase::ComboBox1Change()
 {
     if (!ComboBox1)
         return;
-    if (!m_spec.kinds.isEmpty()) {
+    if (!m_definition.kinds.isEmpty()) {
         BitBtn2Click();
         return;
     }
     if (ComboBox1->currentIndex() < 0)
         return;
-    run(lookupCategoryQuery(m_spec, company(), ComboBox1->currentText()));
+    run(lookupCategoryQuery(m_definition, company(), ComboBox1->currentText()));
     if (Button4)
         Button4->setEnabled(hasRows());
 }
 
 void Tsbase::DBGrid1TitleClick(int column)
 {
-    if (!m_spec.titleSort || column < 0 || column >= int(m_labels.size()) || !m_query->isOpen())
+    if (!m_definition.titleSort || column < 0 || column >= int(m_labels.size()) || !m_query->isOpen())
         return;
     const bool ascending = m_model->column(column).caption.endsWith(kDown);
     try {

@@ -141,7 +141,7 @@ public:
     Tsbase(LookupSpec definition, QWidget *parent = nullptr, LookupArgs args = {});
     ~Tsbase() override;
 
-    const LookupSpec &definition() const { return m_spec; }
+    const LookupSpec &definition() const { return m_definition; }
     const LookupArgs &args() const { return m_args; }
 
     QLabel *Label1; // the hint
@@ -199,7 +199,7 @@ private:
     QTableView *view() const;
     QString company() const;
 
-    LookupSpec m_spec;
+    LookupSpec m_definition;
     LookupArgs m_args;
     Dataset *m_query;
     DatasetModel *m_model = nullptr;

@@ -5,6 +5,7 @@
 #include "framework/documentwindow.h"
 #include "framework/reporting.h"
 #include "framework/tttoolbar.h"
+#include "support/rows.h"
 #include "support/testdb.h"
 #include "support/windowcontext.h"
 
@@ -52,19 +53,6 @@ public:
         lines()->post();
     }
 };
-
-QStringList stored(const QString &sql)
-{
-    QStringList out;
-    QSqlQuery q = exec(QSqlDatabase::database(QStringLiteral("CUSConnection1")), sql);
-    while (q.next()) {
-        QStringList row;
-        for (int i = 0; i < q.record().count(); ++i)
-            row << q.value(i).toString();
-        out << row.join('|');
-    }
-    return out;
-}
 
 QString todayStem()
 {
@@ -115,7 +103,7 @@ void TestDocument::savesHeaderAndLinesByTheirRules()
     QCOMPARE(dlg.lastText(), renumberedMessage());
     QCOMPARE(stored("select ser_no, ser_date, sn, item_name from service_item order by sn"),
              (QStringList{second + "|" + Session::today() + "|1|鋼琴課", second + "|" + Session::today() + "|2|教材"}));
-    QCOMPARE(stored("select rec_save from service_m where ser_no = '" + second + "'"), QStringList{"王小明"});
+    QCOMPARE(stored("select rec_save from service_m where ser_no = ?", {second}), QStringList{"王小明"});
 }
 
 void TestDocument::refusedLineWritesNothing()
@@ -160,7 +148,7 @@ void TestDocument::pendingLineChangesAskBeforeLeaving()
     QCOMPARE(dlg.shown().back().text, QString("確定要離開嗎?"));
     QCOMPARE(w.number(), firstNo);
     w.toolbarsbpostClick();
-    QCOMPARE(stored("select item_p from service_item where ser_no = '" + firstNo + "'"), QStringList{"1500"});
+    QCOMPARE(stored("select item_p from service_item where ser_no = ?", {firstNo}), QStringList{"1500"});
     QVERIFY(!w.toolbar->sbpost->isEnabled());
 }
 
