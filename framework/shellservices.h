@@ -40,6 +40,8 @@ struct ShellServices {
     std::function<std::optional<PickedMember>(QWidget *parent)> pickMember;
     // The member label dialog (modal).
     std::function<void(QWidget *parent)> memberLabels;
+    // Today's to-dos, shown modally once the operator has logged in.
+    std::function<void(QWidget *parent)> todayTodos;
 };
 
 ShellServices &shellServices();

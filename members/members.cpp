@@ -1,7 +1,10 @@
 #include "members.h"
 
+#include "tcanaly3.h"
 #include "tclabel.h"
 #include "tnuminput.h"
+#include "tschudle.h"
+#include "ttodosch.h"
 
 #include "framework/lookups.h"
 #include "framework/moduleregistry.h"
@@ -35,7 +38,12 @@ void registerMembersModules()
 {
     modules().add(QStringLiteral("numinput"),
                   [](QWidget *parent, const ModuleContext &context) { return new Tnuminput(parent, context); });
+    modules().add(QStringLiteral("canaly3"),
+                  [](QWidget *parent, const ModuleContext &context) { return new Tcanaly3(parent, context); });
+    modules().add(QStringLiteral("schudle"),
+                  [](QWidget *parent, const ModuleContext &context) { return new Tschudle(parent, context); });
     shellServices().pickMember = lookUpMember;
+    shellServices().todayTodos = showTodayTodos;
     shellServices().memberLabels = printLabels;
 }
 
