@@ -46,7 +46,6 @@ Tschudle::Tschudle(QWidget *parent, const ModuleContext &context)
 
     schQuery = new Dataset(TDataModule1::CUSConnection1(), QStringLiteral("schedule"), this);
     schQuery->setDisplayLabel(QStringLiteral("sch_title"), QStringLiteral("標題"));
-    schQuery->setFieldDefault(QStringLiteral("comp"), [] { return QVariant(session().company); });
 
     auto *row = new QHBoxLayout(body);
     row->setContentsMargins(22, 0, 22, 12);
@@ -164,6 +163,8 @@ Tschudle::Tschudle(QWidget *parent, const ModuleContext &context)
     deleteButton->setEnabled(rights().del);
     installKeyPreview(this);
     showDay(today());
+    if (schQuery->isOpen())
+        schQuery->setFieldDefault(QStringLiteral("comp"), [] { return QVariant(session().company); });
     CheckBtnState();
 }
 

@@ -65,6 +65,7 @@ void Tcustype::FormCreate()
 {
     Tbase::FormCreate();
     catQuery->setDisplayLabel(QStringLiteral("cat_name"), QStringLiteral("內容"));
+    openKind();
     // A new entry belongs to the company and the kind shown, after the list's last number.
     catQuery->setFieldDefault(QStringLiteral("comp"), [] { return QVariant(session().company); });
     catQuery->setFieldDefault(QStringLiteral("cat_type"), [this] { return QVariant(m_kind); });
@@ -72,7 +73,6 @@ void Tcustype::FormCreate()
         m_lastOrder = nextOrderNumber(*catQuery);
         return QVariant(m_lastOrder);
     });
-    openKind();
     for (TfrmColorDBGrid *grid : grids) {
         grid->setDataset(catQuery, {{QStringLiteral("cat_name"), QStringLiteral("內容"), 200}});
         grid->setReadOnly(false);

@@ -126,12 +126,6 @@ Tuwordf::Tuwordf(QWidget *parent)
     for (QPushButton *b : {sbpost, sbdelete, Button1, Button2})
         b->setAutoDefault(false);
 
-    // A new phrase belongs to the company and to the group in the box.
-    catQuery->setFieldDefault(QStringLiteral("comp"), [] { return QVariant(currentCompany()); });
-    catQuery->setFieldDefault(QStringLiteral("cat_type"), [] { return QVariant(kPhraseKind); });
-    catQuery->setFieldDefault(QStringLiteral("cat_log"), [this] { return QVariant(ComboBox1->currentText()); });
-    catQuery->setFieldDefault(QStringLiteral("sn"), [this] { return QVariant(nextOrderNumber(*catQuery)); });
-
     {
         const QSignalBlocker block(ComboBox1);
         QStringList groups;
@@ -143,6 +137,12 @@ Tuwordf::Tuwordf(QWidget *parent)
     openReporting(this, *catQuery,
                   QStringLiteral("select * from catlog where comp = ? and cat_type = ? order by cat_name, rid"),
                   {currentCompany(), kPhraseKind});
+    // A new phrase belongs to the company and to the group in the box.
+    catQuery->setFieldDefault(QStringLiteral("comp"), [] { return QVariant(currentCompany()); });
+    catQuery->setFieldDefault(QStringLiteral("cat_type"), [] { return QVariant(kPhraseKind); });
+    catQuery->setFieldDefault(QStringLiteral("cat_log"), [this] { return QVariant(ComboBox1->currentText()); });
+    catQuery->setFieldDefault(QStringLiteral("sn"), [this] { return QVariant(nextOrderNumber(*catQuery)); });
+
     phraseGrid->setDataset(catQuery, phraseSpec().columns);
     phraseGrid->setReadOnly(false);
     // A double click chooses; typing edits.
