@@ -51,8 +51,9 @@ private:
     static void addEntry(const QString &comp, const QString &date, const QString &time, const QString &title,
                          const QString &memo = {})
     {
-        test::insertRow(TDataModule1::CUSConnection1(), "schedule",
-                        {{"comp", comp}, {"sch_date", date}, {"sch_time", time}, {"sch_title", title}, {"sch_memo", memo}});
+        test::insertRow(
+            TDataModule1::CUSConnection1(), "schedule",
+            {{"comp", comp}, {"sch_date", date}, {"sch_time", time}, {"sch_title", title}, {"sch_memo", memo}});
     }
     static QStringList listed(const Dataset &ds)
     {
@@ -84,20 +85,28 @@ void TestSchedule::ranges_data()
     QTest::addColumn<QString>("from");
     QTest::addColumn<QString>("to");
     QTest::addColumn<QStringList>("expected");
-    const QStringList week{"2024/03/05 08:00 早", "2024/03/05 15:00 午", "2024/03/08 09:00 中",
-                           "2024/03/12 23:00 末"};
-    QTest::newRow("next seven days") << "next7" << "" << "" << week;
-    QTest::newRow("one day by time") << "day" << "2024/03/05" << ""
-                                     << QStringList{"2024/03/05 08:00 早", "2024/03/05 15:00 午"};
-    QTest::newRow("period") << "period" << "2024/03/05" << "2024/03/12" << week;
-    QTest::newRow("period from only") << "period" << "2024/03/08" << "    /  /  "
+    const QStringList week{"2024/03/05 08:00 早", "2024/03/05 15:00 午", "2024/03/08 09:00 中", "2024/03/12 23:00 末"};
+    QTest::newRow("next seven days") << "next7"
+                                     << ""
+                                     << "" << week;
+    QTest::newRow("one day by time") << "day"
+                                     << "2024/03/05"
+                                     << "" << QStringList{"2024/03/05 08:00 早", "2024/03/05 15:00 午"};
+    QTest::newRow("period") << "period"
+                            << "2024/03/05"
+                            << "2024/03/12" << week;
+    QTest::newRow("period from only") << "period"
+                                      << "2024/03/08"
+                                      << "    /  /  "
                                       << QStringList{"2024/03/08 09:00 中", "2024/03/12 23:00 末",
                                                      "2024/03/13 08:00 過"};
-    QTest::newRow("period to only") << "period" << "" << "2024/03/04"
-                                    << QStringList{"2024/03/04 10:00 前"};
-    QTest::newRow("blank period: everything") << "period" << "" << ""
-                                              << QStringList{"2024/03/04 10:00 前"} + week +
-                                                     QStringList{"2024/03/13 08:00 過"};
+    QTest::newRow("period to only") << "period"
+                                    << ""
+                                    << "2024/03/04" << QStringList{"2024/03/04 10:00 前"};
+    QTest::newRow("blank period: everything")
+        << "period"
+        << ""
+        << "" << QStringList{"2024/03/04 10:00 前"} + week + QStringList{"2024/03/13 08:00 過"};
 }
 
 void TestSchedule::ranges()
@@ -131,14 +140,22 @@ void TestSchedule::periodBoxes_data()
 {
     QTest::addColumn<QString>("box");
     QTest::addColumn<QString>("date"); // "!" : refused
-    QTest::newRow("blank mask") << "    /  /  " << "";
-    QTest::newRow("empty") << "" << "";
-    QTest::newRow("mask separators only") << "//" << "";
-    QTest::newRow("a date") << "2024/02/29" << "2024/02/29";
-    QTest::newRow("no such day") << "2023/02/29" << "!";
-    QTest::newRow("month 13") << "2024/13/01" << "!";
-    QTest::newRow("half typed") << "2024/03/" << "!";
-    QTest::newRow("text") << "abcd/ef/1" << "!";
+    QTest::newRow("blank mask") << "    /  /  "
+                                << "";
+    QTest::newRow("empty") << ""
+                           << "";
+    QTest::newRow("mask separators only") << "//"
+                                          << "";
+    QTest::newRow("a date") << "2024/02/29"
+                            << "2024/02/29";
+    QTest::newRow("no such day") << "2023/02/29"
+                                 << "!";
+    QTest::newRow("month 13") << "2024/13/01"
+                              << "!";
+    QTest::newRow("half typed") << "2024/03/"
+                                << "!";
+    QTest::newRow("text") << "abcd/ef/1"
+                          << "!";
 }
 
 void TestSchedule::periodBoxes()
@@ -288,8 +305,7 @@ void TestSchedule::googleFiles()
     QFETCH(QVariantList, entry);
     ORL_FRESH_DB(fresh);
     if (!entry.isEmpty())
-        addEntry(session().company, entry[1].toString(), entry[2].toString(), entry[0].toString(),
-                 entry[3].toString());
+        addEntry(session().company, entry[1].toString(), entry[2].toString(), entry[0].toString(), entry[3].toString());
     Dataset ds(fresh->db(), "schedule");
     ds.open("select * from schedule order by rid");
     const QString path = QDir(fresh->folder()).filePath("google.csv");
@@ -381,9 +397,8 @@ void TestSchedule::randomEditsKeepTitlesAndCompany()
                    " or (comp <> ? and comp <> ?)",
                    {session().company, "別家"});
         QVERIFY2(bad.isEmpty(), qPrintable(QString("step %1").arg(step)));
-        mostSaved = std::max(mostSaved, stored("select count(*) from schedule where comp = ?", {session().company})
-                                            .value(0)
-                                            .toInt());
+        mostSaved = std::max(
+            mostSaved, stored("select count(*) from schedule where comp = ?", {session().company}).value(0).toInt());
     }
     QCOMPARE(stored("select sch_title from schedule where comp = ?", {"別家"}), QStringList{"別家的"});
     // The sequence did write: the check above looked at saved entries.

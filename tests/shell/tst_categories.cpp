@@ -89,12 +89,18 @@ void TestCategories::tabKinds_data()
 {
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("kind");
-    QTest::newRow("member") << "學員類別" << "CC";
-    QTest::newRow("visit") << "電訪類別" << "CT";
-    QTest::newRow("way") << "參加方式" << "TY";
-    QTest::newRow("education") << "學歷" << "SC";
-    QTest::newRow("relation") << "關係" << "RE";
-    QTest::newRow("unknown") << "會員類別" << "";
+    QTest::newRow("member") << "學員類別"
+                            << "CC";
+    QTest::newRow("visit") << "電訪類別"
+                           << "CT";
+    QTest::newRow("way") << "參加方式"
+                         << "TY";
+    QTest::newRow("education") << "學歷"
+                               << "SC";
+    QTest::newRow("relation") << "關係"
+                              << "RE";
+    QTest::newRow("unknown") << "會員類別"
+                             << "";
 }
 
 void TestCategories::tabKinds()
