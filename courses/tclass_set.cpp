@@ -244,8 +244,8 @@ void Tclass_set::loadPages()
     const QString course = code();
     const QString type = ADOQuery1->isEmpty() ? kCourse : ADOQuery1->text(QStringLiteral("class_type"));
     openReporting(this, *ADOQuery2,
-                  QStringLiteral("select * from student_class where comp = ? and class_no = ? and class_type = ? "
-                                 "order by class_no, class_date, rid%1")
+                  QStringLiteral("select * from student_class where comp = ? and class_no = ? and class_type = ?%1 "
+                                 "order by class_no, class_date, rid")
                       .arg(none ? QStringLiteral(" and 1 = 0") : QString()),
                   {company(), course, type});
     openReporting(this, *ADOQuery3,
