@@ -23,7 +23,7 @@ using namespace orl;
 namespace {
 
 constexpr int kCourses = 2000;
-constexpr int kLessonsPerCourse = 40;      // 80,000 lesson dates
+constexpr int kLessonsPerCourse = 40;     // 80,000 lesson dates
 constexpr int kEnrolmentsPerCourse = 150; // 300,000 enrolments
 
 double ms(const std::function<void()> &work)
@@ -92,10 +92,16 @@ void fillCourses(const QSqlDatabase &db, const QString &comp)
                {"comp", "class_no", "class_name", "class_type", "class_state", "class_date", "class_time",
                 "class_tech1", "class_room", "class_num"},
                kCourses, [&](int c) {
-                   return QVariantList{comp,          code(c), QStringLiteral("課程%1").arg(c), QStringLiteral("課程"),
+                   return QVariantList{comp,
+                                       code(c),
+                                       QStringLiteral("課程%1").arg(c),
+                                       QStringLiteral("課程"),
                                        c % 4 ? QStringLiteral("否") : QStringLiteral("是"),
-                                       QStringLiteral("2024/01/01"), QStringLiteral("40"), QStringLiteral("林老師"),
-                                       QStringLiteral("教室%1").arg(c % 9), kEnrolmentsPerCourse};
+                                       QStringLiteral("2024/01/01"),
+                                       QStringLiteral("40"),
+                                       QStringLiteral("林老師"),
+                                       QStringLiteral("教室%1").arg(c % 9),
+                                       kEnrolmentsPerCourse};
                });
     insertMany(db, QStringLiteral("class_ar"),
                {"comp", "class_no", "class_name", "class_type", "class_velta", "class_date", "class_day"},
@@ -154,8 +160,9 @@ int run(const char *backend)
                             QStringLiteral("select * from student_class where comp = ? and class_no = ? and "
                                            "class_type = ? order by class_no, class_date, rid"),
                             {comp, code, QStringLiteral("課程")}) +
-                   rawQuery(db, QStringLiteral("select * from class_ar where comp = ? and class_no = ? order by "
-                                               "class_date, rid"),
+                   rawQuery(db,
+                            QStringLiteral("select * from class_ar where comp = ? and class_no = ? order by "
+                                           "class_date, rid"),
                             {comp, code});
         };
         const double rawOpen =
@@ -165,7 +172,9 @@ int run(const char *backend)
                      {comp, QStringLiteral("課程"), QStringLiteral("是")}) +
             coursePages(course);
         std::unique_ptr<Tclass_set> set;
-        const double open = ms([&] { set = std::make_unique<Tclass_set>(nullptr, ModuleContext{{}, {}, {}, all, {}}); });
+        const double open = ms([&] {
+            set = std::make_unique<Tclass_set>(nullptr, ModuleContext{{}, {}, {}, all, {}});
+        });
         line("course window: open", open, rawOpen, 1000);
         const double rawMove = coursePages(QStringLiteral("C00002"));
         const double move = best(10,
@@ -184,8 +193,9 @@ int run(const char *backend)
                                     "where comp = ? order by cus_no"),
                      {comp});
         std::unique_ptr<Tclass_student> student;
-        const double studentOpen =
-            ms([&] { student = std::make_unique<Tclass_student>(nullptr, ModuleContext{{}, {}, {}, all, {}}); });
+        const double studentOpen = ms([&] {
+            student = std::make_unique<Tclass_student>(nullptr, ModuleContext{{}, {}, {}, all, {}});
+        });
         line("student window: open", studentOpen, rawStudentOpen, 1000);
         const double rawStudentMove =
             rawQuery(db, QStringLiteral("select * from student_class where class_userno = ? and comp = ?"),

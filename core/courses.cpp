@@ -90,8 +90,9 @@ QString courseSaveRefusal(const QSqlDatabase &db, const QString &comp, const QSt
         return QStringLiteral("班級編號不可以為空!");
     // The clock, the material lines and the class management know a class by its code alone, so an
     // activity's code is taken as well.
-    if (isNew && scalar(db, QStringLiteral("select count(*) from class_m where comp = ? and class_no = ?"), {comp, code})
-                         .toInt() > 0)
+    if (isNew &&
+        scalar(db, QStringLiteral("select count(*) from class_m where comp = ? and class_no = ?"), {comp, code})
+                .toInt() > 0)
         return QStringLiteral("編號重覆!");
     return {};
 }
@@ -101,8 +102,7 @@ QString courseDeleteRefusal(const QSqlDatabase &db, const QString &comp, const Q
     if (scalar(db, QStringLiteral("select count(*) from student_class where comp = ? and class_no = ?"), {comp, code})
             .toInt() > 0)
         return QStringLiteral("已有報名學員不可刪除!");
-    if (scalar(db,
-               QStringLiteral("select count(*) from stock_item where comp = ? and stock_type = ? and stock_no = ?"),
+    if (scalar(db, QStringLiteral("select count(*) from stock_item where comp = ? and stock_type = ? and stock_no = ?"),
                {comp, QString::fromUtf8(kMaterialType), code})
             .toInt() > 0)
         return QStringLiteral("已有教材使用紀錄不可刪除!");
@@ -144,7 +144,8 @@ QString productRefusal(const QSqlDatabase &db, const QString &itemNo)
 
 QString memberRefusal(const QSqlDatabase &db, const QString &comp, const QString &member)
 {
-    if (scalar(db, QStringLiteral("select count(*) from custom where comp = ? and cus_no = ?"), {comp, member.trimmed()})
+    if (scalar(db, QStringLiteral("select count(*) from custom where comp = ? and cus_no = ?"),
+               {comp, member.trimmed()})
             .toInt() > 0)
         return {};
     return QStringLiteral("會員編號 %1 不存在!").arg(member.trimmed());

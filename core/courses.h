@@ -1,8 +1,8 @@
 #pragma once
 
+#include <QDate>
 #include <QSqlDatabase>
 #include <QString>
-#include <QDate>
 #include <QStringList>
 #include <QVariant>
 #include <array>

@@ -146,9 +146,10 @@ void Tclass_mag::classScroll()
     if (m_reopening)
         return;
     const QString course = code();
-    openReporting(this, *ADOQuery2,
-                  QStringLiteral("select * from student_class where comp = ? and class_no = ? order by class_date, rid"),
-                  {company(), course});
+    openReporting(
+        this, *ADOQuery2,
+        QStringLiteral("select * from student_class where comp = ? and class_no = ? order by class_date, rid"),
+        {company(), course});
     openReporting(this, *ADOQuery3,
                   QStringLiteral("select * from stock_item where stock_no = ? and stock_type = ? and comp = ? "
                                  "order by %1, rid")
@@ -233,7 +234,8 @@ bool Tclass_mag::materialChange(int row)
     const int storage = ADOQuery3->storageRowAt(row);
     const QString itemNo = ADOQuery3->text(QStringLiteral("item_no")).trimmed();
     const bool itemChanged =
-        itemNo != ADOQuery3->storedValue(storage, ADOQuery3->fieldIndex(QStringLiteral("item_no"))).toString().trimmed();
+        itemNo !=
+        ADOQuery3->storedValue(storage, ADOQuery3->fieldIndex(QStringLiteral("item_no"))).toString().trimmed();
     return reportFailures(this, [&] {
         if (itemChanged) {
             if (const QString why = courses::productRefusal(ADOQuery3->database(), itemNo); !why.isEmpty()) {

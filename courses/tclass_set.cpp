@@ -62,8 +62,13 @@ Tclass_set::Tclass_set(QWidget *parent, const ModuleContext &context)
     form = layoutForm(g, ADOQuery1,
                       {{{QStringLiteral("課程代號"), QStringLiteral("class_no"), text},
                         {QStringLiteral("課程名稱"), QStringLiteral("class_name"), text, 3}},
-                       {{QStringLiteral("開課日期"), QStringLiteral("class_date"), FormField::Date, 1,
-                         QStringLiteral("日曆"), {}, QStringLiteral("開課日期日曆")},
+                       {{QStringLiteral("開課日期"),
+                         QStringLiteral("class_date"),
+                         FormField::Date,
+                         1,
+                         QStringLiteral("日曆"),
+                         {},
+                         QStringLiteral("開課日期日曆")},
                         {QStringLiteral("教授人"), QStringLiteral("class_tech1"), text},
                         {QStringLiteral("授課地點"), QStringLiteral("class_room"), text}},
                        {{QStringLiteral("教授時間"), QStringLiteral("class_stime"), text},
@@ -148,9 +153,8 @@ Tclass_set::Tclass_set(QWidget *parent, const ModuleContext &context)
     GridColumn count{QStringLiteral("class_num"), QStringLiteral("上課人數"), 70};
     count.readOnly = true;
     count.shown = [this](int row, const QVariant &stored) -> QVariant {
-        const int n = m_counts.value(ADOQuery1->valueAt(row, ADOQuery1->fieldIndex(QStringLiteral("class_no")))
-                                         .toString(),
-                                     -1);
+        const int n =
+            m_counts.value(ADOQuery1->valueAt(row, ADOQuery1->fieldIndex(QStringLiteral("class_no"))).toString(), -1);
         return n < 0 ? stored : QVariant(n);
     };
     GridColumn codeColumn{QStringLiteral("class_no"), QStringLiteral("課程代號"), 97};
@@ -382,7 +386,8 @@ bool Tclass_set::memberChange(int row)
                                number != ADOQuery2->storedValue(storage, numberField).toString().trimmed();
     bool ok = true;
     if (memberChanged) {
-        const QString serNo = ADOQuery2->storedValue(storage, ADOQuery2->fieldIndex(QStringLiteral("ser_no"))).toString();
+        const QString serNo =
+            ADOQuery2->storedValue(storage, ADOQuery2->fieldIndex(QStringLiteral("ser_no"))).toString();
         QString why = courses::enrolmentRowRefusal(serNo);
         if (why.isEmpty() && !number.isEmpty())
             why = courses::memberRefusal(ADOQuery2->database(), company(), number);
@@ -437,9 +442,9 @@ void Tclass_set::Button2Click()
     for (int d = 1; d <= 7; ++d)
         week << ADOQuery1->text(QStringLiteral("class_item%1").arg(d));
     reportFailures(this, [&] {
-        const auto lessons = courses::lessonDates(ADOQuery1->text(QStringLiteral("class_date")),
-                                                  ADOQuery1->text(QStringLiteral("class_time")), week,
-                                                  ADOQuery3->recordCount());
+        const auto lessons =
+            courses::lessonDates(ADOQuery1->text(QStringLiteral("class_date")),
+                                 ADOQuery1->text(QStringLiteral("class_time")), week, ADOQuery3->recordCount());
         for (const courses::LessonDate &l : lessons) {
             ADOQuery3->append();
             ADOQuery3->setValue(QStringLiteral("comp"), company());

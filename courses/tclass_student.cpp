@@ -78,13 +78,18 @@ Tclass_student::Tclass_student(QWidget *parent, const ModuleContext &context)
     QFrame *panel = headerPanel(body, moduleColours().skyBlue2);
     panel->setObjectName(QStringLiteral("Panel1"));
     auto *pg = static_cast<QGridLayout *>(panel->layout());
-    memberBoxes = layoutForm(pg, Query1,
-                             {{{QStringLiteral("編號"), QStringLiteral("cus_no"), FormField::ReadOnly, 1,
-                                QStringLiteral("選取"), {}, QStringLiteral("選取會員")},
-                               {QStringLiteral("學生姓名"), QStringLiteral("cus_name")},
-                               {QStringLiteral("學校"), QStringLiteral("cus_school")}},
-                              {{QStringLiteral("電話"), QStringLiteral("cus_tel1")},
-                               {QStringLiteral("手機"), QStringLiteral("cus_tel2")}}});
+    memberBoxes = layoutForm(
+        pg, Query1,
+        {{{QStringLiteral("編號"),
+           QStringLiteral("cus_no"),
+           FormField::ReadOnly,
+           1,
+           QStringLiteral("選取"),
+           {},
+           QStringLiteral("選取會員")},
+          {QStringLiteral("學生姓名"), QStringLiteral("cus_name")},
+          {QStringLiteral("學校"), QStringLiteral("cus_school")}},
+         {{QStringLiteral("電話"), QStringLiteral("cus_tel1")}, {QStringLiteral("手機"), QStringLiteral("cus_tel2")}}});
     Button1 = memberBoxes.button(QStringLiteral("cus_no"));
     for (int c : {1, 3, 5})
         pg->setColumnStretch(c, 1);
@@ -288,10 +293,10 @@ void Tclass_student::classScroll()
                                  "order by class_date, rid")
                       .arg(none),
                   {member(), code, company()});
-    openReporting(this, *periodQuery,
-                  QStringLiteral("select * from class_ar where class_no = ? and comp = ?%1 order by class_date, rid")
-                      .arg(none),
-                  {code, company()});
+    openReporting(
+        this, *periodQuery,
+        QStringLiteral("select * from class_ar where class_no = ? and comp = ?%1 order by class_date, rid").arg(none),
+        {code, company()});
     setAmountCaptions();
     chargeScroll();
 }
@@ -499,7 +504,8 @@ bool Tclass_student::chargeChange(int row)
         return true;
     const QScopedValueRollback<bool> busy(m_inChargeChange, true);
     const int storage = chargeQuery->storageRowAt(row);
-    if (!courses::chargeIsOpen(chargeQuery->storedValue(storage, chargeQuery->fieldIndex(QStringLiteral("class_re"))))) {
+    if (!courses::chargeIsOpen(
+            chargeQuery->storedValue(storage, chargeQuery->fieldIndex(QStringLiteral("class_re"))))) {
         chargeQuery->cancel();
         refuse(this, QStringLiteral("已有收費紀錄不可修改!"));
         return false;
@@ -568,8 +574,9 @@ bool Tclass_student::save()
                 const auto status = chargeQuery->rowStatus(r);
                 if (status == Dataset::RowStatus::Modified || status == Dataset::RowStatus::Deleted) {
                     // Money received meanwhile locks the charge.
-                    const QVariant received = scalar(db, QStringLiteral("select class_re from student_ar where rid = ?"),
-                                                     {chargeQuery->storedValue(r, rid)});
+                    const QVariant received =
+                        scalar(db, QStringLiteral("select class_re from student_ar where rid = ?"),
+                               {chargeQuery->storedValue(r, rid)});
                     if (!courses::chargeIsOpen(received))
                         throw UserError(status == Dataset::RowStatus::Deleted
                                             ? QStringLiteral("已有收費紀錄不可刪除!")
@@ -577,12 +584,11 @@ bool Tclass_student::save()
                 } else if (status == Dataset::RowStatus::Inserted) {
                     const QString code = chargeQuery->storedValue(r, chargeClass).toString();
                     const bool joining = classQuery->locate(QStringLiteral("class_no"), code);
-                    if (!joining &&
-                        scalar(db,
-                               QStringLiteral("select count(*) from student_class where comp = ? and "
-                                              "class_userno = ? and class_no = ?"),
-                               {company(), member(), code})
-                                .toInt() == 0)
+                    if (!joining && scalar(db,
+                                           QStringLiteral("select count(*) from student_class where comp = ? and "
+                                                          "class_userno = ? and class_no = ?"),
+                                           {company(), member(), code})
+                                            .toInt() == 0)
                         throw UserError(QStringLiteral("會員未參加班別 %1, 無法收費!").arg(code));
                 }
             }

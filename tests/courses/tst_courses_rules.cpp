@@ -42,24 +42,28 @@ void TestCoursesRules::lessonDates_data()
     QTest::addColumn<QStringList>("dates");
     QTest::addColumn<QString>("days");
     // 2024/01/01 is a Monday.
-    QTest::newRow("10 on Mon and Wed") << "2024/01/01" << "10" << week({1, 3})
+    QTest::newRow("10 on Mon and Wed") << "2024/01/01"
+                                       << "10" << week({1, 3})
                                        << QStringList{"2024/01/01", "2024/01/03", "2024/01/08", "2024/01/10",
                                                       "2024/01/15", "2024/01/17", "2024/01/22", "2024/01/24",
                                                       "2024/01/29", "2024/01/31"}
                                        << "一三一三一三一三一三";
-    QTest::newRow("5 on Mon Wed Fri") << "2024/01/01" << "5" << week({1, 3, 5})
+    QTest::newRow("5 on Mon Wed Fri") << "2024/01/01"
+                                      << "5" << week({1, 3, 5})
                                       << QStringList{"2024/01/01", "2024/01/03", "2024/01/05", "2024/01/08",
                                                      "2024/01/10"}
                                       << "一三五一三";
     QTest::newRow("Saturday start, Monday only")
-        << "2024/01/06" << "2" << week({1}) << QStringList{"2024/01/08", "2024/01/15"} << "一一";
+        << "2024/01/06"
+        << "2" << week({1}) << QStringList{"2024/01/08", "2024/01/15"} << "一一";
     // 1 ÷ 7 rounds to 0 weeks: 8 days are scanned, which hold one lesson.
-    QTest::newRow("every day, one lesson") << "2024/01/03" << "1" << week({1, 2, 3, 4, 5, 6, 7})
-                                           << QStringList{"2024/01/03"} << "三";
-    QTest::newRow("odd count on two days") << "2024/01/01" << "7" << week({1, 2})
-                                     << QStringList{"2024/01/01", "2024/01/02", "2024/01/08", "2024/01/09",
-                                                    "2024/01/15", "2024/01/16", "2024/01/22"}
-                                     << "一二一二一二一";
+    QTest::newRow("every day, one lesson") << "2024/01/03"
+                                           << "1" << week({1, 2, 3, 4, 5, 6, 7}) << QStringList{"2024/01/03"} << "三";
+    QTest::newRow("odd count on two days")
+        << "2024/01/01"
+        << "7" << week({1, 2})
+        << QStringList{"2024/01/01", "2024/01/02", "2024/01/08", "2024/01/09", "2024/01/15", "2024/01/16", "2024/01/22"}
+        << "一二一二一二一";
 }
 
 void TestCoursesRules::lessonDates()
@@ -90,15 +94,24 @@ void TestCoursesRules::lessonRefusals_data()
     QTest::addColumn<QString>("message");
     const QString date = QStringLiteral("開課日期不是正確的日期, 無法產生上課日期!");
     const QString count = QStringLiteral("堂數必須是 1 以上的整數!");
-    QTest::newRow("generated already") << "2024/01/01" << "3" << week({1}) << 3 << "已產生不可重複產生!";
-    QTest::newRow("no such day") << "2024/02/30" << "3" << week({1}) << 0 << date;
-    QTest::newRow("blank mask") << "    /  /  " << "3" << week({1}) << 0 << date;
-    QTest::newRow("short date") << "2024/1/1" << "3" << week({1}) << 0 << date;
-    QTest::newRow("empty count") << "2024/01/01" << "" << week({1}) << 0 << count;
-    QTest::newRow("zero") << "2024/01/01" << "0" << week({1}) << 0 << count;
-    QTest::newRow("fraction") << "2024/01/01" << "1.5" << week({1}) << 0 << count;
-    QTest::newRow("text") << "2024/01/01" << "十" << week({1}) << 0 << count;
-    QTest::newRow("no weekday") << "2024/01/01" << "3" << week({}) << 0 << "請勾選每週上課的日子!";
+    QTest::newRow("generated already") << "2024/01/01"
+                                       << "3" << week({1}) << 3 << "已產生不可重複產生!";
+    QTest::newRow("no such day") << "2024/02/30"
+                                 << "3" << week({1}) << 0 << date;
+    QTest::newRow("blank mask") << "    /  /  "
+                                << "3" << week({1}) << 0 << date;
+    QTest::newRow("short date") << "2024/1/1"
+                                << "3" << week({1}) << 0 << date;
+    QTest::newRow("empty count") << "2024/01/01"
+                                 << "" << week({1}) << 0 << count;
+    QTest::newRow("zero") << "2024/01/01"
+                          << "0" << week({1}) << 0 << count;
+    QTest::newRow("fraction") << "2024/01/01"
+                              << "1.5" << week({1}) << 0 << count;
+    QTest::newRow("text") << "2024/01/01"
+                          << "十" << week({1}) << 0 << count;
+    QTest::newRow("no weekday") << "2024/01/01"
+                                << "3" << week({}) << 0 << "請勾選每週上課的日子!";
 }
 
 void TestCoursesRules::lessonRefusals()
@@ -125,8 +138,8 @@ void TestCoursesRules::chargesSkipChargedDays()
         p.amounts = amounts;
         return p;
     };
-    const std::vector<Period> periods{period("2024/01", {100, 50}), period("2024/02", {100}),
-                                      period("2024/01", {999}), period("2024/03", {})};
+    const std::vector<Period> periods{period("2024/01", {100, 50}), period("2024/02", {100}), period("2024/01", {999}),
+                                      period("2024/03", {})};
     // 2024/02 is charged already; the second 2024/01 repeats one of this run.
     const auto charges = chargesToGenerate(periods, {QStringLiteral("2024/02")});
     QCOMPARE(int(charges.size()), 2);

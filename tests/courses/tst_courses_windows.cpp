@@ -15,8 +15,8 @@
 #include "support/windowcontext.h"
 
 #include <QPushButton>
-#include <QToolButton>
 #include <QRandomGenerator>
+#include <QToolButton>
 #include <QtTest>
 
 using namespace orl;
@@ -48,16 +48,15 @@ private:
     static QString comp() { return session().company; }
     static void addCourse(const QString &no, const QString &name, const QVariantMap &more = {})
     {
-        QVariantMap row{{"comp", comp()},       {"class_no", no},        {"class_name", name},
-                        {"class_type", "課程"}, {"class_state", "否"},   {"class_time", "1"},
-                        {"class_num", 0},       {"class_date", "2024/01/01"}};
+        QVariantMap row{{"comp", comp()},      {"class_no", no},    {"class_name", name}, {"class_type", "課程"},
+                        {"class_state", "否"}, {"class_time", "1"}, {"class_num", 0},     {"class_date", "2024/01/01"}};
         for (auto it = more.begin(); it != more.end(); ++it)
             row.insert(it.key(), it.value());
         insertRow(db(), "class_m", row);
     }
     static void enrol(const QString &course, const QString &member, const QVariantMap &more = {})
     {
-        QVariantMap row{{"comp", comp()},        {"class_no", course},       {"class_type", "課程"},
+        QVariantMap row{{"comp", comp()},         {"class_no", course},       {"class_type", "課程"},
                         {"class_userno", member}, {"class_username", member}, {"class_date", "2024/01/01"}};
         for (auto it = more.begin(); it != more.end(); ++it)
             row.insert(it.key(), it.value());
@@ -67,10 +66,7 @@ private:
     {
         addMember(comp(), no, name, more);
     }
-    static int count(const QString &sql, const QVariantList &values = {})
-    {
-        return scalar(db(), sql, values).toInt();
-    }
+    static int count(const QString &sql, const QVariantList &values = {}) { return scalar(db(), sql, values).toInt(); }
     // Checks the invariants every save keeps.
     static void checkInvariants();
 };
@@ -111,8 +107,8 @@ void TestCoursesWindows::courseWithLessonDates()
                     "where comp = ? order by class_date",
                     {comp()})
                  .mid(0, 3),
-             QStringList({"1|2024/01/01|一|A01|書法|課程", "2|2024/01/03|三|A01|書法|課程",
-                          "3|2024/01/08|一|A01|書法|課程"}));
+             QStringList(
+                 {"1|2024/01/01|一|A01|書法|課程", "2|2024/01/03|三|A01|書法|課程", "3|2024/01/08|一|A01|書法|課程"}));
     QCOMPARE(count("select count(*) from class_ar where comp = ?", {comp()}), 10);
     w.Button2Click();
     QCOMPARE(dialogs.lastText(), QStringLiteral("已產生不可重複產生!"));
@@ -137,10 +133,14 @@ void TestCoursesWindows::courseSaveRules_data()
 {
     QTest::addColumn<QString>("code");
     QTest::addColumn<QString>("message");
-    QTest::newRow("empty") << "" << "班級編號不可以為空!";
-    QTest::newRow("a course's") << "C01" << "編號重覆!";
-    QTest::newRow("an activity's") << "T01" << "編號重覆!";
-    QTest::newRow("free") << "C02" << "";
+    QTest::newRow("empty") << ""
+                           << "班級編號不可以為空!";
+    QTest::newRow("a course's") << "C01"
+                                << "編號重覆!";
+    QTest::newRow("an activity's") << "T01"
+                                   << "編號重覆!";
+    QTest::newRow("free") << "C02"
+                          << "";
 }
 
 void TestCoursesWindows::courseSaveRules()
@@ -172,7 +172,11 @@ void TestCoursesWindows::courseDeleteRules()
     addCourse("C03", "可刪");
     enrol("C01", "M001");
     insertRow(db(), "stock_item",
-              {{"comp", comp()}, {"stock_no", "C02"}, {"stock_type", "班級使用"}, {"item_no", "P1"}, {"item_q", 1},
+              {{"comp", comp()},
+               {"stock_no", "C02"},
+               {"stock_type", "班級使用"},
+               {"item_no", "P1"},
+               {"item_q", 1},
                {"stock_num", -1}});
     insertRow(db(), "class_ar", {{"comp", comp()}, {"class_no", "C03"}, {"class_date", "2024/01/01"}});
     ScriptedDialogs dialogs;
@@ -317,8 +321,13 @@ void TestCoursesWindows::classMaterial()
     insertRow(db(), "item", {{"item_no", "P01"}, {"item_name", "毛筆"}});
     insertRow(db(), "item", {{"item_no", "P02"}, {"item_name", "墨汁"}});
     insertRow(db(), "stock_item",
-              {{"comp", comp()}, {"stock_no", "C01"}, {"stock_type", "班級使用"}, {"stock_sn", "09"},
-               {"item_no", "P01"}, {"item_q", 1}, {"stock_num", -1}});
+              {{"comp", comp()},
+               {"stock_no", "C01"},
+               {"stock_type", "班級使用"},
+               {"stock_sn", "09"},
+               {"item_no", "P01"},
+               {"item_q", 1},
+               {"stock_num", -1}});
     ScriptedDialogs dialogs;
     Tclass_mag w(nullptr, windowContext());
     QVERIFY(!w.toolbar->sbinsert->isEnabled());
@@ -359,11 +368,21 @@ void TestCoursesWindows::joinAndCharge()
     addCourse("C02", "素描");
     for (int p = 1; p <= 2; ++p)
         insertRow(db(), "class_ar",
-                  {{"comp", comp()}, {"class_no", "C01"}, {"class_date", QStringLiteral("2024/0%1/05").arg(p)},
-                   {"class_day", QStringLiteral("2024/0%1").arg(p)}, {"class_velta", QString::number(p)},
-                   {"class_item1", "學費"}, {"class_mon1", 1000}, {"class_item2", "材料"}, {"class_mon2", 200}});
-    insertRow(db(), "class_ar", {{"comp", comp()}, {"class_no", "C02"}, {"class_date", "2024/01/01"},
-                                 {"class_day", "一"}, {"class_velta", "1"}});
+                  {{"comp", comp()},
+                   {"class_no", "C01"},
+                   {"class_date", QStringLiteral("2024/0%1/05").arg(p)},
+                   {"class_day", QStringLiteral("2024/0%1").arg(p)},
+                   {"class_velta", QString::number(p)},
+                   {"class_item1", "學費"},
+                   {"class_mon1", 1000},
+                   {"class_item2", "材料"},
+                   {"class_mon2", 200}});
+    insertRow(db(), "class_ar",
+              {{"comp", comp()},
+               {"class_no", "C02"},
+               {"class_date", "2024/01/01"},
+               {"class_day", "一"},
+               {"class_velta", "1"}});
     ScriptedDialogs dialogs;
     Tclass_student w(nullptr, windowContext());
     QCOMPARE(w.Query1->text("cus_no"), QStringLiteral("M001"));
@@ -414,12 +433,23 @@ void TestCoursesWindows::chargeLocks()
     addCourse("C01", "書法");
     enrol("C01", "M001");
     insertRow(db(), "student_ar",
-              {{"comp", comp()}, {"class_no", "C01"}, {"class_userno", "M001"}, {"class_day", "2024/01"},
-               {"class_mon1", 500}, {"class_acct", 500}, {"class_re", 500}, {"class_ar", 0}});
+              {{"comp", comp()},
+               {"class_no", "C01"},
+               {"class_userno", "M001"},
+               {"class_day", "2024/01"},
+               {"class_mon1", 500},
+               {"class_acct", 500},
+               {"class_re", 500},
+               {"class_ar", 0}});
     // A charge written before class_re was kept: empty counts as nothing received.
     insertRow(db(), "student_ar",
-              {{"comp", comp()}, {"class_no", "C01"}, {"class_userno", "M001"}, {"class_day", "2024/02"},
-               {"class_mon1", 500}, {"class_acct", 500}, {"class_ar", 500}});
+              {{"comp", comp()},
+               {"class_no", "C01"},
+               {"class_userno", "M001"},
+               {"class_day", "2024/02"},
+               {"class_mon1", 500},
+               {"class_acct", 500},
+               {"class_ar", 500}});
     ScriptedDialogs dialogs;
     Tclass_student w(nullptr, windowContext());
     QVERIFY(w.chargeQuery->locate("class_day", "2024/01"));
@@ -487,13 +517,16 @@ void TestCoursesWindows::checkInvariants()
                    "s.comp = a.comp and s.class_userno = a.class_userno and s.class_no = a.class_no)"),
              0);
     QCOMPARE(count("select count(*) from stock_item where stock_type = '班級使用' and stock_num <> -item_q"), 0);
-    for (const char *table : {"stock_item where stock_type = '班級使用' and", "class_ar t where", "student_class t where"}) {
+    for (const char *table :
+         {"stock_item where stock_type = '班級使用' and", "class_ar t where", "student_class t where"}) {
         const QString column = QString::fromLatin1(table).startsWith("stock") ? "stock_no" : "class_no";
         const QString from = QString::fromLatin1(table).startsWith("stock")
                                  ? "stock_item t where stock_type = '班級使用' and"
                                  : QString::fromLatin1(table);
-        QCOMPARE(count("select count(*) from " + from + " not exists (select 1 from class_m m where m.comp = t.comp "
-                       "and m.class_no = t." + column + ")"),
+        QCOMPARE(count("select count(*) from " + from +
+                       " not exists (select 1 from class_m m where m.comp = t.comp "
+                       "and m.class_no = t." +
+                       column + ")"),
                  0);
     }
     QCOMPARE(count("select count(*) from (select comp, class_no, class_velta from class_ar group by comp, class_no, "
@@ -512,8 +545,12 @@ void TestCoursesWindows::randomSequenceKeepsInvariants()
         addCourse(code, code, {{"class_item1", "Y"}, {"class_item4", "Y"}, {"class_time", "4"}});
         for (int p = 1; p <= 2; ++p)
             insertRow(db(), "class_ar",
-                      {{"comp", comp()}, {"class_no", code}, {"class_day", QStringLiteral("2024/0%1").arg(p)},
-                       {"class_velta", QString::number(p + 10)}, {"class_item1", "學費"}, {"class_mon1", 100 * c}});
+                      {{"comp", comp()},
+                       {"class_no", code},
+                       {"class_day", QStringLiteral("2024/0%1").arg(p)},
+                       {"class_velta", QString::number(p + 10)},
+                       {"class_item1", "學費"},
+                       {"class_mon1", 100 * c}});
     }
     ScriptedDialogs dialogs;
     QRandomGenerator rng(22);
