@@ -78,7 +78,7 @@ Tclass_mag::Tclass_mag(QWidget *parent, const ModuleContext &context)
     openList(QString(), QString());
 
     TfrmColorDBGrid1->setDataset(ADOQuery1, {{QStringLiteral("class_no"), QStringLiteral("班別代號"), 97},
-                                             {QStringLiteral("class_date"), QStringLiteral("開課日期"), 74},
+                                             {QStringLiteral("class_date"), QStringLiteral("開課日期"), 89},
                                              {QStringLiteral("class_name"), QStringLiteral("班別名稱"), 198},
                                              {QStringLiteral("class_tech1"), QStringLiteral("教授人"), 91},
                                              {QStringLiteral("class_tech2"), QStringLiteral("老師2"), 114},
