@@ -1,6 +1,10 @@
 #include "moduleregistry.h"
 #include "shellservices.h"
 
+#include "dialogs.h"
+
+#include "core/referencedata.h"
+
 namespace orl {
 
 ModuleRegistry &ModuleRegistry::instance()
@@ -42,6 +46,33 @@ ShellServices &shellServices()
 {
     static ShellServices services;
     return services;
+}
+
+namespace {
+
+QString moduleCaption(const QString &windowName)
+{
+    for (const auto &m : moduleEntries())
+        if (m.formName == windowName)
+            return m.caption;
+    return windowName;
+}
+
+} // namespace
+
+void openDocumentModule(QWidget *parent, const QString &title, const QString &windowName, const QString &programCode,
+                        const QString &documentToOpen)
+{
+    const ShellServices &shell = shellServices();
+    if (!modules().has(windowName) || !shell.openModule) {
+        dialogs().message(parent, title,
+                          QStringLiteral("「%1」尚未提供，無法調閱這張單據。").arg(moduleCaption(windowName)),
+                          MsgIcon::Information);
+        return;
+    }
+    shell.openModule(windowName, programCode, documentToOpen);
+    if (shell.refreshBar)
+        shell.refreshBar();
 }
 
 } // namespace orl

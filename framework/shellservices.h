@@ -46,4 +46,9 @@ struct ShellServices {
 
 ShellServices &shellServices();
 
+// An open-document button: opens the module with its checks on the document, or tells the operator
+// (under title) that the module isn't there yet.
+void openDocumentModule(QWidget *parent, const QString &title, const QString &windowName, const QString &programCode,
+                        const QString &documentToOpen);
+
 } // namespace orl

@@ -40,14 +40,6 @@ void addPeriod(QString &sql, QVariantList &values, const QString &column, const 
     }
 }
 
-QString moduleCaption(const QString &windowName)
-{
-    for (const auto &m : moduleEntries())
-        if (m.formName == windowName)
-            return m.caption;
-    return windowName;
-}
-
 } // namespace
 
 void Tnuminput::hisQueryClick()
@@ -111,16 +103,7 @@ void Tnuminput::openDocClick()
     } else {
         return;
     }
-    const ShellServices &shell = shellServices();
-    if (!modules().has(window) || !shell.openModule) {
-        dialogs().message(this, QStringLiteral("調閱單據"),
-                          QStringLiteral("「%1」尚未提供，無法調閱這張單據。").arg(moduleCaption(window)),
-                          MsgIcon::Information);
-        return;
-    }
-    shell.openModule(window, code, serviceQuery->text(QStringLiteral("ser_no")));
-    if (shell.refreshBar)
-        shell.refreshBar();
+    openDocumentModule(this, QStringLiteral("調閱單據"), window, code, serviceQuery->text(QStringLiteral("ser_no")));
 }
 
 void Tnuminput::feeQueryClick()
