@@ -693,7 +693,7 @@ void TestTaccount::secondCompanyOperatorSeesWhatRightsAllow()
             refused << item.name;
     }
     QCOMPARE(opened, QStringList{"N61"});
-    QCOMPARE(refused, (QStringList{"N14", "N15"}));
+    QCOMPARE(refused, (QStringList{"N14", "N15", "N44"}));
     auto *items = qobject_cast<Tservice_base *>(launcher->findWindow("service_base")->widget());
     QVERIFY(items);
     const Tttoolbar *t = items->toolbar;
