@@ -7,12 +7,11 @@
 
 #include "framework/desktop.h"
 #include "framework/dialogs.h"
-#include "framework/moduleregistry.h"
+#include "framework/opendocument.h"
 #include "framework/reporting.h"
 #include "framework/shellservices.h"
 
 #include "core/datamodule.h"
-#include "core/referencedata.h"
 #include "core/sqldialect.h"
 
 #include <QDesktopServices>
@@ -38,14 +37,6 @@ void addPeriod(QString &sql, QVariantList &values, const QString &column, const 
         sql += QStringLiteral(" and %1 <= ?").arg(column);
         values << to->dateText();
     }
-}
-
-QString moduleCaption(const QString &windowName)
-{
-    for (const auto &m : moduleEntries())
-        if (m.formName == windowName)
-            return m.caption;
-    return windowName;
 }
 
 } // namespace
@@ -100,27 +91,8 @@ void Tnuminput::openDocClick()
 {
     if (serviceQuery->isEmpty())
         return;
-    const QString type = serviceQuery->text(QStringLiteral("ser_type"));
-    QString window, code;
-    if (type == QStringLiteral("銷售")) {
-        window = QStringLiteral("numservice");
-        code = QStringLiteral("G02");
-    } else if (type == QStringLiteral("報名")) {
-        window = QStringLiteral("service");
-        code = QStringLiteral("C04");
-    } else {
-        return;
-    }
-    const ShellServices &shell = shellServices();
-    if (!modules().has(window) || !shell.openModule) {
-        dialogs().message(this, QStringLiteral("調閱單據"),
-                          QStringLiteral("「%1」尚未提供，無法調閱這張單據。").arg(moduleCaption(window)),
-                          MsgIcon::Information);
-        return;
-    }
-    shell.openModule(window, code, serviceQuery->text(QStringLiteral("ser_no")));
-    if (shell.refreshBar)
-        shell.refreshBar();
+    openServiceDocument(this, QStringLiteral("調閱單據"), serviceQuery->text(QStringLiteral("ser_type")),
+                        serviceQuery->text(QStringLiteral("ser_no")));
 }
 
 void Tnuminput::feeQueryClick()
