@@ -126,12 +126,12 @@ public:
     struct ApplyHooks {
         // Runs inside the transaction before the rows are written (and again before every retry).
         std::function<void()> beforeWrite;
-        // Runs inside the transaction once every row is written, before the commit: rows that follow
-        // from what was written (a balance summed over other tables).
-        std::function<void()> afterWrite;
         // A unique violation while writing: the writes are undone back to the start; return true when
         // the cache was changed so that writing again may succeed.
         std::function<bool(const DbError &)> onUniqueClash;
+        // Runs inside the transaction once every row is written, before the commit: rows that follow
+        // from what was written (a balance summed over other tables).
+        std::function<void()> afterWrite;
     };
     static void applyUpdates(const std::vector<Dataset *> &sets, const ApplyHooks &hooks);
 
