@@ -131,7 +131,7 @@ public:
         std::function<bool(const DbError &)> onUniqueClash;
         // Runs inside the transaction once every row is written, before the commit: rows that follow
         // from what was written (a balance summed over other tables).
-        std::function<void()> afterWrite;
+        std::function<void()> afterWrite = {};
     };
     static void applyUpdates(const std::vector<Dataset *> &sets, const ApplyHooks &hooks);
 

@@ -53,7 +53,7 @@ struct NumberedSave {
     // throw writes nothing.
     std::function<void()> beforeWrite;
     // Runs inside the transaction once header and lines are written, under their final numbers.
-    std::function<void()> afterWrite;
+    std::function<void()> afterWrite = {};
 };
 
 // Saves a document (header first, then its lines) in one transaction. A new header whose number is
