@@ -79,9 +79,10 @@ void run(const QSqlDatabase &db, const char *backend)
         TransactionGuard guard(db);
         exec(db, QStringLiteral("update premoney set par_ar = ? where comp = ? and par_no = ?"),
              {5000 + ++round, company, no});
-        const qint64 used = scalar(db, QStringLiteral("select sum(par_mon) from service_par where comp = ? and par_no = ?"),
-                                   {company, no})
-                                .toLongLong();
+        const qint64 used =
+            scalar(db, QStringLiteral("select sum(par_mon) from service_par where comp = ? and par_no = ?"),
+                   {company, no})
+                .toLongLong();
         exec(db, QStringLiteral("update premoney set par_armon = par_ar - ? where comp = ? and par_no = ?"),
              {used, company, no});
         guard.commit();
@@ -117,7 +118,8 @@ int main(int argc, char **argv)
         QSqlDatabase::removeDatabase(QStringLiteral("CUSConnection1"));
         if (!qEnvironmentVariableIsEmpty("ORLENTA_TEST_PG")) {
             {
-                QSqlDatabase db = createBenchPostgres(QStringLiteral("CUSConnection1"), QStringLiteral("orl_bench_premon"));
+                QSqlDatabase db =
+                    createBenchPostgres(QStringLiteral("CUSConnection1"), QStringLiteral("orl_bench_premon"));
                 if (!db.isOpen())
                     return 1;
                 run(db, "PostgreSQL");

@@ -198,13 +198,13 @@ void fillPrepayments(const QSqlDatabase &db)
     const int perPrepayment = kUsageRows / kPrepayments;
     TransactionGuard guard(db);
     RowWriter pre(db, QStringLiteral("premoney"),
-                  {QStringLiteral("comp"), QStringLiteral("par_no"), QStringLiteral("par_date"), QStringLiteral("par_ip"),
-                   QStringLiteral("par_name"), QStringLiteral("par_ar"), QStringLiteral("par_armon"),
-                   QStringLiteral("par_user")});
+                  {QStringLiteral("comp"), QStringLiteral("par_no"), QStringLiteral("par_date"),
+                   QStringLiteral("par_ip"), QStringLiteral("par_name"), QStringLiteral("par_ar"),
+                   QStringLiteral("par_armon"), QStringLiteral("par_user")});
     RowWriter use(db, QStringLiteral("service_par"),
-                  {QStringLiteral("comp"), QStringLiteral("ser_no"), QStringLiteral("ser_type"), QStringLiteral("par_no"),
-                   QStringLiteral("par_mon"), QStringLiteral("par_date"), QStringLiteral("par_meno"),
-                   QStringLiteral("sn")});
+                  {QStringLiteral("comp"), QStringLiteral("ser_no"), QStringLiteral("ser_type"),
+                   QStringLiteral("par_no"), QStringLiteral("par_mon"), QStringLiteral("par_date"),
+                   QStringLiteral("par_meno"), QStringLiteral("sn")});
     const QDate start(2022, 1, 1);
     for (int i = 0; i < kPrepayments; ++i) {
         // 90 a day, numbered as the window numbers them.
@@ -216,7 +216,8 @@ void fillPrepayments(const QSqlDatabase &db)
                                .arg(i % 90 + 1, 2, 10, QLatin1Char('0'));
         const qint64 amount = 1000 + (i % 20) * 500;
         pre.add({company, no, date, QStringLiteral("M%1").arg(i % kMembers, 6, 10, QLatin1Char('0')),
-                 QStringLiteral("會員%1").arg(i % 997), amount, amount - perPrepayment * 100, QStringLiteral("王小明")});
+                 QStringLiteral("會員%1").arg(i % 997), amount, amount - perPrepayment * 100,
+                 QStringLiteral("王小明")});
         for (int k = 0; k < perPrepayment; ++k)
             use.add({company, QStringLiteral("R%1%2").arg(i, 6, 10, QLatin1Char('0')).arg(k),
                      k % 2 ? QStringLiteral("報名") : QStringLiteral("銷售"), no, 100, date, QStringLiteral("月費扣抵"),

@@ -41,7 +41,8 @@ DocumentSpec prepaymentSpec()
                      {QStringLiteral("par_date"), QStringLiteral("日期"), 109},
                      {QStringLiteral("par_mon"), QStringLiteral("取用金額"), 80},
                      {QStringLiteral("par_meno"), QStringLiteral("備註"), 362}};
-    s.party = {{QStringLiteral("par_ip"), QStringLiteral("cus_no")}, {QStringLiteral("par_name"), QStringLiteral("cus_name")}};
+    s.party = {{QStringLiteral("par_ip"), QStringLiteral("cus_no")},
+               {QStringLiteral("par_name"), QStringLiteral("cus_name")}};
     s.panelColour = moduleColours().moneyGreen;
     s.documentLookup = [](QWidget *parent, const QString &search) {
         return std::make_unique<Tshpre>(parent, LookupArgs{QString(), search, {}, {}, {}});

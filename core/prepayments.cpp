@@ -7,8 +7,7 @@ namespace orl {
 
 namespace {
 
-const char *const kUsedSql =
-    "select coalesce(sum(par_mon), 0) from service_par where comp = ? and par_no = ?";
+const char *const kUsedSql = "select coalesce(sum(par_mon), 0) from service_par where comp = ? and par_no = ?";
 
 } // namespace
 
@@ -33,11 +32,12 @@ qint64 prepaymentUsed(const QSqlDatabase &db, const QString &company, const QStr
 
 qint64 prepaymentBalance(const QSqlDatabase &db, const QString &company, const QString &parNo)
 {
-    return scalar(db,
-                  QStringLiteral("select coalesce(p.par_ar, 0) - (select coalesce(sum(s.par_mon), 0) from service_par s "
-                                 "where s.comp = p.comp and s.par_no = p.par_no) from premoney p "
-                                 "where p.comp = ? and p.par_no = ?"),
-                  {company, parNo})
+    return scalar(
+               db,
+               QStringLiteral("select coalesce(p.par_ar, 0) - (select coalesce(sum(s.par_mon), 0) from service_par s "
+                              "where s.comp = p.comp and s.par_no = p.par_no) from premoney p "
+                              "where p.comp = ? and p.par_no = ?"),
+               {company, parNo})
         .toLongLong();
 }
 
@@ -81,7 +81,8 @@ bool savePrepayment(const QString &company, Dataset &prepayment)
     if (prepayment.rowStatus(row) == Dataset::RowStatus::Unchanged)
         prepayment.setStoredValue(row, balanceField, prepayment.storedValue(row, balanceField));
     if (isNew)
-        prepayment.setStoredValue(row, balanceField, prepayment.storedValue(row, prepayment.fieldIndex(QStringLiteral("par_ar"))));
+        prepayment.setStoredValue(row, balanceField,
+                                  prepayment.storedValue(row, prepayment.fieldIndex(QStringLiteral("par_ar"))));
     NumberedSave how;
     how.beforeWrite = [&] {
         // A saved prepayment is held before its usage is summed; a deleted one is not written again.

@@ -34,7 +34,8 @@ void openServiceDocument(QWidget *parent, const QString &title, const QString &s
     }
     const ShellServices &shell = shellServices();
     if (!modules().has(window) || !shell.openModule) {
-        dialogs().message(parent, title, QStringLiteral("「%1」尚未提供，無法調閱這張單據。").arg(moduleCaption(window)),
+        dialogs().message(parent, title,
+                          QStringLiteral("「%1」尚未提供，無法調閱這張單據。").arg(moduleCaption(window)),
                           MsgIcon::Information);
         return;
     }

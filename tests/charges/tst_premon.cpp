@@ -18,12 +18,12 @@
 #include "support/windowcontext.h"
 
 #include <QFile>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPushButton>
-#include <QToolButton>
-#include <QMdiArea>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QToolButton>
 #include <QtTest>
 
 using namespace orl;
@@ -149,8 +149,12 @@ void TestPremon::numbering()
     addMember(company(), "M001", "陳怡君");
     for (const QString &e : existing)
         insertRow(db(), "premoney",
-                  {{"comp", e.section(':', 0, 0)}, {"par_no", e.section(':', 1)}, {"par_date", "2024/05/01"},
-                   {"par_ar", 100}, {"par_armon", 100}, {"par_ip", "M001"}});
+                  {{"comp", e.section(':', 0, 0)},
+                   {"par_no", e.section(':', 1)},
+                   {"par_date", "2024/05/01"},
+                   {"par_ar", 100},
+                   {"par_armon", 100},
+                   {"par_ip", "M001"}});
     ScriptedDialogs dialogs;
     Tpremon w(nullptr, windowContext());
     if (!w.isAdding())
@@ -181,8 +185,12 @@ void TestPremon::clashAtSaveRenumbersSilently()
     const QString proposed = w.DBEdit2->text();
     const QSqlDatabase other = fresh->otherConnection("other");
     insertRow(other, "premoney",
-              {{"comp", company()}, {"par_no", proposed}, {"par_date", Session::today()}, {"par_ar", 300},
-               {"par_armon", 300}, {"par_ip", "M001"}});
+              {{"comp", company()},
+               {"par_no", proposed},
+               {"par_date", Session::today()},
+               {"par_ar", 300},
+               {"par_armon", 300},
+               {"par_ip", "M001"}});
     typeAndLeave(w.DBEdit3, "M001");
     typeInto(w.DBEdit5, "500");
     w.toolbarsbpostClick();
@@ -312,11 +320,16 @@ void TestPremon::buttonTable_data()
     QTest::addColumn<QString>("state");
     QTest::addColumn<QString>("enabled"); // insert delete post cancel print lock unlock, "1"/"0"
     const RightsFlags all{true, true, true, true, true, true};
-    QTest::newRow("browsing") << all << "browse" << "1100110";
-    QTest::newRow("entering a new one") << all << "adding" << "0011000";
-    QTest::newRow("editing") << all << "editing" << "1111100";
-    QTest::newRow("approved") << all << "approved" << "1000101";
-    QTest::newRow("no rights") << RightsFlags{} << "browse" << "0000000";
+    QTest::newRow("browsing") << all << "browse"
+                              << "1100110";
+    QTest::newRow("entering a new one") << all << "adding"
+                                        << "0011000";
+    QTest::newRow("editing") << all << "editing"
+                             << "1111100";
+    QTest::newRow("approved") << all << "approved"
+                              << "1000101";
+    QTest::newRow("no rights") << RightsFlags{} << "browse"
+                               << "0000000";
     QTest::newRow("save right only, editing") << RightsFlags{false, true, false, false, false, false} << "editing"
                                               << "0011000";
 }
@@ -342,8 +355,8 @@ void TestPremon::buttonTable()
         typeInto(w.DBEdit5, "600");
     const Tttoolbar *t = w.toolbar;
     QString got;
-    for (const QAbstractButton *b : {t->sbinsert, t->sbdelete, t->sbpost, t->sbcancel, t->sbprint, t->sblock,
-                                      t->sbunlock})
+    for (const QAbstractButton *b :
+         {t->sbinsert, t->sbdelete, t->sbpost, t->sbcancel, t->sbprint, t->sblock, t->sbunlock})
         got += b->isEnabled() ? '1' : '0';
     QCOMPARE(got, enabled);
     // The date and member buttons serve a new prepayment, the number lookup a saved one.
@@ -497,12 +510,19 @@ void TestPremon::lookupsNumberBoxAndClerks()
 void TestPremon::statementGolden()
 {
     ORL_FRESH_DB(fresh);
-    exec(db(), "update company set comp_title = '晨光藝術教育協會', comp_add = '臺北市大安區和平東路二段106號3樓', "
-               "comp_web = 'www.chenguang.org.tw' where comp_name = ?",
+    exec(db(),
+         "update company set comp_title = '晨光藝術教育協會', comp_add = '臺北市大安區和平東路二段106號3樓', "
+         "comp_web = 'www.chenguang.org.tw' where comp_name = ?",
          {company()});
     insertRow(db(), "premoney",
-              {{"comp", company()}, {"par_no", "P24050101"}, {"par_date", "2024/05/01"}, {"par_ip", "M001"},
-               {"par_name", "陳怡君"}, {"par_ar", 500}, {"par_armon", 300}, {"par_memo", "學期預繳"}});
+              {{"comp", company()},
+               {"par_no", "P24050101"},
+               {"par_date", "2024/05/01"},
+               {"par_ip", "M001"},
+               {"par_name", "陳怡君"},
+               {"par_ar", 500},
+               {"par_armon", 300},
+               {"par_memo", "學期預繳"}});
     addUsage(db(), "P24050101", "R24050301", "銷售", 120, "兒童美術班五月學費");
     addUsage(db(), "P24050101", "R24050302", "報名", 80);
     Tpremon w(nullptr, windowContext());
@@ -538,9 +558,9 @@ void TestPremon::randomSequenceKeepsInvariants()
     for (const QString &m : members)
         addMember(company(), m, "會員" + m);
     // Another company's prepayment of the same number is no part of these sums.
-    insertRow(db(), "premoney",
-              {{"comp", "分公司"}, {"par_no", "P24050101"}, {"par_date", "2024/05/01"}, {"par_ar", 999},
-               {"par_armon", 999}});
+    insertRow(
+        db(), "premoney",
+        {{"comp", "分公司"}, {"par_no", "P24050101"}, {"par_date", "2024/05/01"}, {"par_ar", 999}, {"par_armon", 999}});
     const QSqlDatabase other = fresh->otherConnection("other");
     insertRow(other, "service_par",
               {{"comp", "分公司"}, {"ser_no", "R1"}, {"par_no", "P24050101"}, {"par_mon", 1}, {"sn", "1"}});
@@ -605,13 +625,15 @@ void TestPremon::randomSequenceKeepsInvariants()
             if (w.serparQuery->isEmpty()) // usage shown refuses before the question
                 dialogs.answerYes();
             w.toolbarsbdeleteClick();
-            QCOMPARE(scalar(db(), "select count(*) from premoney where comp = ? and par_no = ?", {company(), no}).toInt(),
-                     drawn ? 1 : 0);
+            QCOMPARE(
+                scalar(db(), "select count(*) from premoney where comp = ? and par_no = ?", {company(), no}).toInt(),
+                drawn ? 1 : 0);
             break;
         }
         }
         const QStringList faults = invariantFaults(company());
-        QVERIFY2(faults.isEmpty(), qPrintable(QStringLiteral("step %1 (%2): %3").arg(step).arg(what).arg(faults.join("; "))));
+        QVERIFY2(faults.isEmpty(),
+                 qPrintable(QStringLiteral("step %1 (%2): %3").arg(step).arg(what).arg(faults.join("; "))));
     }
     QCOMPARE(stored("select par_armon from premoney where comp = '分公司'"), QStringList{"999"});
 }
