@@ -168,8 +168,20 @@ void Tcanaly3::fillCharts()
     auto axes = [&](QChart *chart, QAbstractSeries *series) {
         auto *x = new QBarCategoryAxis;
         x->append(labels);
+        x->setLabelsBrush(Qt::white); // under the bars the background is at its darkest blue
         auto *y = new QValueAxis;
-        y->setRange(0, std::max(1, highest) * 1.1);
+        // Whole-number ticks (1, 2 or 5 times a power of ten), so that each label stands at its count.
+        int step = 1;
+        for (int unit = 1; step * 5 < highest; unit *= 10) {
+            for (const int m : {1, 2, 5}) {
+                step = m * unit;
+                if (step * 5 >= highest)
+                    break;
+            }
+        }
+        const int top = (highest / step + 1) * step;
+        y->setRange(0, top);
+        y->setTickCount(top / step + 1);
         y->setLabelFormat(QStringLiteral("%d"));
         chart->addAxis(x, Qt::AlignBottom);
         chart->addAxis(y, Qt::AlignLeft);

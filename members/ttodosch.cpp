@@ -12,6 +12,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QVBoxLayout>
 
 namespace orl {
@@ -61,6 +62,14 @@ void Ttodosch::paintEvent(QPaintEvent *event)
 void showTodayTodos(QWidget *parent)
 {
     Ttodosch dialog(parent);
+    // Shown before the main window is: centred on the screen, not at the hidden parent's corner.
+    if (!parent || !parent->isVisible()) {
+        if (const QScreen *screen = dialog.screen()) {
+            QRect r = dialog.frameGeometry();
+            r.moveCenter(screen->availableGeometry().center());
+            dialog.move(r.topLeft());
+        }
+    }
     dialog.exec();
 }
 
