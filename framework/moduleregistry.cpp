@@ -1,5 +1,8 @@
 #include "moduleregistry.h"
+#include "dialogs.h"
 #include "shellservices.h"
+
+#include "core/referencedata.h"
 
 namespace orl {
 
@@ -42,6 +45,41 @@ ShellServices &shellServices()
 {
     static ShellServices services;
     return services;
+}
+
+QString moduleCaption(const QString &windowName)
+{
+    for (const auto &m : moduleEntries())
+        if (m.formName == windowName)
+            return m.caption;
+    return windowName;
+}
+
+bool openDocumentModule(QWidget *parent, const QString &windowName, const QString &programCode,
+                        const QString &documentKind, const QString &documentNo)
+{
+    const ShellServices &shell = shellServices();
+    if (!modules().has(windowName) || !shell.openModule) {
+        dialogs().message(parent, QStringLiteral("調閱單據"),
+                          QStringLiteral("「%1」尚未提供，無法調閱這張單據。").arg(moduleCaption(windowName)),
+                          MsgIcon::Information);
+        return false;
+    }
+    shell.openModule(windowName, programCode, documentKind, documentNo);
+    if (shell.refreshBar)
+        shell.refreshBar();
+    return true;
+}
+
+bool openStockDocument(QWidget *parent, const QString &stockType, const QString &stockNo)
+{
+    const ModuleEntry *module = stockDocumentModule(stockType);
+    if (!module) {
+        dialogs().message(parent, QStringLiteral("調閱單據"),
+                          QStringLiteral("「%1」單據沒有可調閱的畫面。").arg(stockType), MsgIcon::Information);
+        return false;
+    }
+    return openDocumentModule(parent, module->formName, module->programCode, stockType, stockNo);
 }
 
 } // namespace orl

@@ -25,8 +25,10 @@ struct PickedMember {
 // disabled). Tests replace entries.
 struct ShellServices {
     // Opens a module as its menu item does, window-count and rights checks included; the document
-    // number, when given, is the one the opened window shows first.
-    std::function<void(const QString &windowName, const QString &programCode, const QString &documentToOpen)>
+    // kind is the one of windows that serve several, the document number, when given, is the one
+    // the opened window shows first.
+    std::function<void(const QString &windowName, const QString &programCode, const QString &documentKind,
+                       const QString &documentToOpen)>
         openModule;
     // Rebuilds the main window's bar of window buttons.
     std::function<void()> refreshBar;
@@ -40,6 +42,8 @@ struct ShellServices {
     std::function<std::optional<PickedMember>(QWidget *parent)> pickMember;
     // The member label dialog (modal).
     std::function<void(QWidget *parent)> memberLabels;
+    // The product label dialog (modal).
+    std::function<void(QWidget *parent)> productLabels;
 };
 
 ShellServices &shellServices();

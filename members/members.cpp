@@ -1,7 +1,9 @@
 #include "members.h"
 
 #include "tclabel.h"
+#include "tcusinput.h"
 #include "tnuminput.h"
+#include "tplabel.h"
 
 #include "framework/lookups.h"
 #include "framework/moduleregistry.h"
@@ -29,14 +31,23 @@ void printLabels(QWidget *parent)
     dialog.exec();
 }
 
+void printProductLabels(QWidget *parent)
+{
+    TTplabel dialog(parent);
+    dialog.exec();
+}
+
 } // namespace
 
 void registerMembersModules()
 {
     modules().add(QStringLiteral("numinput"),
                   [](QWidget *parent, const ModuleContext &context) { return new Tnuminput(parent, context); });
+    modules().add(QStringLiteral("cusinput"),
+                  [](QWidget *parent, const ModuleContext &context) { return new Tcusinput(parent, context); });
     shellServices().pickMember = lookUpMember;
     shellServices().memberLabels = printLabels;
+    shellServices().productLabels = printProductLabels;
 }
 
 } // namespace orl

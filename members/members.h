@@ -2,8 +2,8 @@
 
 namespace orl {
 
-// Registers the member windows with the module registry, and offers the member lookup and the
-// member label dialog to the other windows through the shell services.
+// Registers the member and vendor windows with the module registry, and offers the member lookup
+// and the member and product label dialogs to the other windows through the shell services.
 void registerMembersModules();
 
 } // namespace orl

@@ -5,6 +5,7 @@
 #include "fees/fees.h"
 #include "framework/dialogs.h"
 #include "framework/moduleregistry.h"
+#include "inventory/inventory.h"
 #include "members/addresswizard.h"
 #include "members/members.h"
 #include "shell/launcher.h"
@@ -50,6 +51,7 @@ void TestModules::initTestCase()
     registerShellModules();
     registerMembersModules();
     registerAddressWizard();
+    registerInventoryModules();
     QVERIFY(!modules().names().isEmpty());
 }
 
