@@ -78,9 +78,8 @@ Tmaster::QueryBar Tmaster::addQueryBar(QWidget *page, const QString &prefix)
     bar.row->addWidget(bar.openDoc);
     bar.row->addStretch();
     for (auto [button, box] : {std::pair{bar.fromButton, bar.from}, std::pair{bar.toButton, bar.to}})
-        connect(button, &QPushButton::clicked, this, [this, button, box] {
-            MonthCalendar1->showFor(nullptr, box->accessibleName(), button);
-        });
+        connect(button, &QPushButton::clicked, this,
+                [this, button, box] { MonthCalendar1->showFor(nullptr, box->accessibleName(), button); });
     return bar;
 }
 
@@ -131,7 +130,8 @@ void Tmaster::setCreating(bool creating)
     m_creating = creating;
     if (m_keyBox) {
         m_keyBox->setReadOnly(!creating);
-        m_keyBox->setStyleSheet(creating ? QStringLiteral("background: white;") : QStringLiteral("background: silver;"));
+        m_keyBox->setStyleSheet(creating ? QStringLiteral("background: white;")
+                                         : QStringLiteral("background: silver;"));
     }
 }
 

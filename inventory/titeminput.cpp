@@ -76,21 +76,23 @@ QWidget *Titeminput::buildProductPage()
     auto *g = new QGridLayout;
     g->setVerticalSpacing(4);
     using F = FormField;
-    boxes = layoutForm(g, Query,
-                       {{{QStringLiteral("產品編號"), QStringLiteral("item_no"), F::Text, 3,
-                          QStringLiteral("計算條碼檢查碼")}},
-                        {{QStringLiteral("產品名稱"), QStringLiteral("item_name"), F::Text, 3}},
-                        {{QStringLiteral("產品大類"), QStringLiteral("item_cat"), F::Catlog, 1, {}, {}, {},
-                          {QStringLiteral("TC")}},
-                         {QStringLiteral("品牌"), QStringLiteral("item_label"), F::Catlog, 1, {}, {}, {},
-                          {QStringLiteral("L")}}},
-                        {{QStringLiteral("單位"), QStringLiteral("item_ps"), F::Catlog, 1, {}, {}, {},
-                          {QStringLiteral("P")}},
-                         {QStringLiteral("成本"), QStringLiteral("item_cost")}},
-                        {{QStringLiteral("定價"), QStringLiteral("item_p0"), F::Amount},
-                         {QStringLiteral("優惠價"), QStringLiteral("item_p1"), F::Amount}},
-                        {{QStringLiteral("圖檔"), QStringLiteral("item_pic"), F::Text, 3, QStringLiteral("瀏覽"), {},
-                          QStringLiteral("瀏覽圖檔")}}});
+    boxes = layoutForm(
+        g, Query,
+        {{{QStringLiteral("產品編號"), QStringLiteral("item_no"), F::Text, 3, QStringLiteral("計算條碼檢查碼")}},
+         {{QStringLiteral("產品名稱"), QStringLiteral("item_name"), F::Text, 3}},
+         {{QStringLiteral("產品大類"), QStringLiteral("item_cat"), F::Catlog, 1, {}, {}, {}, {QStringLiteral("TC")}},
+          {QStringLiteral("品牌"), QStringLiteral("item_label"), F::Catlog, 1, {}, {}, {}, {QStringLiteral("L")}}},
+         {{QStringLiteral("單位"), QStringLiteral("item_ps"), F::Catlog, 1, {}, {}, {}, {QStringLiteral("P")}},
+          {QStringLiteral("成本"), QStringLiteral("item_cost")}},
+         {{QStringLiteral("定價"), QStringLiteral("item_p0"), F::Amount},
+          {QStringLiteral("優惠價"), QStringLiteral("item_p1"), F::Amount}},
+         {{QStringLiteral("圖檔"),
+           QStringLiteral("item_pic"),
+           F::Text,
+           3,
+           QStringLiteral("瀏覽"),
+           {},
+           QStringLiteral("瀏覽圖檔")}}});
     checkDigitButton = boxes.button(QStringLiteral("item_no"));
     browseButton = boxes.button(QStringLiteral("item_pic"));
     int row = g->rowCount();
@@ -280,7 +282,8 @@ void Titeminput::Button5Click()
 {
     if (stockQuery->isEmpty())
         return;
-    openStockDocument(this, stockQuery->text(QStringLiteral("stock_type")), stockQuery->text(QStringLiteral("stock_no")));
+    openStockDocument(this, stockQuery->text(QStringLiteral("stock_type")),
+                      stockQuery->text(QStringLiteral("stock_no")));
 }
 
 void Titeminput::toolbarsbprintClick()

@@ -35,9 +35,20 @@ Tcusinput::Tcusinput(QWidget *parent, const ModuleContext &context)
     using F = FormField;
     boxes = layoutForm(g, Query,
                        {{{QStringLiteral("編號"), QStringLiteral("cus_no")},
-                         {QStringLiteral("建檔日期"), QStringLiteral("cus_date"), F::ReadOnly, 1, QStringLiteral("日曆"),
-                          {}, QStringLiteral("建檔日期日曆")},
-                         {QStringLiteral("等級"), QStringLiteral("cus_level"), F::Choice, 1, {}, {}, {},
+                         {QStringLiteral("建檔日期"),
+                          QStringLiteral("cus_date"),
+                          F::ReadOnly,
+                          1,
+                          QStringLiteral("日曆"),
+                          {},
+                          QStringLiteral("建檔日期日曆")},
+                         {QStringLiteral("等級"),
+                          QStringLiteral("cus_level"),
+                          F::Choice,
+                          1,
+                          {},
+                          {},
+                          {},
                           {QStringLiteral("1"), QStringLiteral("2"), QStringLiteral("3"), QStringLiteral("4")}}},
                         {{QStringLiteral("名稱"), QStringLiteral("cus_name"), F::Text, 3},
                          {QStringLiteral("連絡人"), QStringLiteral("cus_att")}},
@@ -46,9 +57,19 @@ Tcusinput::Tcusinput(QWidget *parent, const ModuleContext &context)
                          {QStringLiteral("傳真"), QStringLiteral("cus_fax")}},
                         {{QStringLiteral("統編"), QStringLiteral("cus_inv")},
                          {QStringLiteral("發票抬頭"), QStringLiteral("cus_title"), F::Text, 3}},
-                        {{QStringLiteral("地址"), QStringLiteral("cus_add"), F::Text, 5, QStringLiteral("地址"), {},
+                        {{QStringLiteral("地址"),
+                          QStringLiteral("cus_add"),
+                          F::Text,
+                          5,
+                          QStringLiteral("地址"),
+                          {},
                           QStringLiteral("地址精靈")}},
-                        {{QStringLiteral("E-Mail"), QStringLiteral("cus_mail"), F::Text, 5, QStringLiteral("寄信"), {},
+                        {{QStringLiteral("E-Mail"),
+                          QStringLiteral("cus_mail"),
+                          F::Text,
+                          5,
+                          QStringLiteral("寄信"),
+                          {},
                           QStringLiteral("寄送電子郵件")}}});
     for (int c : {1, 3, 5})
         g->setColumnStretch(c, 1);
@@ -104,8 +125,7 @@ void Tcusinput::FormCreate()
                                        {QStringLiteral("stock_store"), QStringLiteral("倉庫"), 80}});
     stockGrid->setColumnHidden(9, true);
 
-    connect(dateButton, &QPushButton::clicked, this,
-            [this] { showCalendar(dateButton, QStringLiteral("cus_date")); });
+    connect(dateButton, &QPushButton::clicked, this, [this] { showCalendar(dateButton, QStringLiteral("cus_date")); });
     connect(addressButton, &QPushButton::clicked, this, &Tcusinput::addressButtonClick);
     connect(mailButton, &QPushButton::clicked, this, &Tcusinput::mailButtonClick);
     connect(queryButton, &QPushButton::clicked, this, &Tcusinput::queryButtonClick);

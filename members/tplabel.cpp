@@ -153,8 +153,7 @@ void TTplabel::SpeedButton3Click()
         return;
     if (auto rows = expandedLabels())
         showReport(this, file,
-                   productLabelData(TDataModule1::CUSConnection1(), rows, CheckBox1->isChecked(),
-                                    SpinBox1->value()));
+                   productLabelData(TDataModule1::CUSConnection1(), rows, CheckBox1->isChecked(), SpinBox1->value()));
 }
 
 void TTplabel::Label1Click()
@@ -164,8 +163,7 @@ void TTplabel::Label1Click()
         return;
     if (auto rows = expandedLabels())
         designReport(this, file,
-                     productLabelData(TDataModule1::CUSConnection1(), rows, CheckBox1->isChecked(),
-                                      SpinBox1->value()));
+                     productLabelData(TDataModule1::CUSConnection1(), rows, CheckBox1->isChecked(), SpinBox1->value()));
 }
 
 } // namespace orl

@@ -52,16 +52,17 @@ std::optional<QString> saveRefusal(const QSqlDatabase &db, const QString &number
 std::optional<QString> deleteRefusal(const QSqlDatabase &db, const QString &number)
 {
     QStringList found;
-    const QString documents = countsByCompany(
-        db,
-        QStringLiteral("select comp, count(*) from stock_m where stock_ip = ? and stock_type in (?, ?) "
-                       "group by comp order by comp"),
-        {number, QStringLiteral("進貨"), QStringLiteral("進貨退回")});
+    const QString documents =
+        countsByCompany(db,
+                        QStringLiteral("select comp, count(*) from stock_m where stock_ip = ? and stock_type in (?, ?) "
+                                       "group by comp order by comp"),
+                        {number, QStringLiteral("進貨"), QStringLiteral("進貨退回")});
     if (!documents.isEmpty())
         found << QStringLiteral("進貨及進貨退回單據：%1").arg(documents);
     const QString payments = countsByCompany(
         db,
-        QStringLiteral("select comp, count(*) from acct_m where acct_ip = ? and acct_type = ? group by comp order by comp"),
+        QStringLiteral(
+            "select comp, count(*) from acct_m where acct_ip = ? and acct_type = ? group by comp order by comp"),
         {number, QStringLiteral("貨款")});
     if (!payments.isEmpty())
         found << QStringLiteral("廠商付款單：%1").arg(payments);

@@ -87,7 +87,7 @@ int main(int argc, char *argv[])
         return 0;
     orl::ShellServices &services = orl::shellServices();
     services.openModule = [&mainForm](const QString &window, const QString &code, const QString &kind,
-                                        const QString &document) {
+                                      const QString &document) {
         mainForm.launcher()->openModule(window, code, kind, true, true, document);
     };
     services.refreshBar = [&mainForm] { mainForm.launcher()->MainMDIspeedButtonCheck(); };

@@ -53,8 +53,15 @@ private:
                         const QString &item, const QString &store, int num)
     {
         insertRow(db(), "stock_item",
-                  {{"comp", comp}, {"stock_type", type}, {"stock_no", no}, {"stock_date", date}, {"item_no", item},
-                   {"stock_store", store}, {"stock_num", num}, {"item_q", std::abs(num)}, {"item_p", 100},
+                  {{"comp", comp},
+                   {"stock_type", type},
+                   {"stock_no", no},
+                   {"stock_date", date},
+                   {"item_no", item},
+                   {"stock_store", store},
+                   {"stock_num", num},
+                   {"item_q", std::abs(num)},
+                   {"item_p", 100},
                    {"item_s", 100 * std::abs(num)}});
     }
     // Lines of two products in two companies and every kind.
@@ -157,13 +164,34 @@ void TestInventory::movements_data()
     QTest::addColumn<QString>("from");
     QTest::addColumn<QString>("to");
     QTest::addColumn<QStringList>("numbers");
-    QTest::newRow("all, never adjustments") << "總公司" << "全部" << "" << "" << QStringList{"P2401", "R2402", "S2403", "C2405"};
-    QTest::newRow("purchases with returns") << "總公司" << "進貨" << "" << "" << QStringList{"P2401", "R2402"};
-    QTest::newRow("sales") << "總公司" << "銷貨" << "" << "" << QStringList{"S2403"};
-    QTest::newRow("from") << "總公司" << "全部" << "2024/02/01" << "" << QStringList{"R2402", "S2403", "C2405"};
-    QTest::newRow("to") << "總公司" << "全部" << "" << "2024/02/01" << QStringList{"P2401", "R2402"};
-    QTest::newRow("both") << "總公司" << "全部" << "2024/01/06" << "2024/03/01" << QStringList{"R2402", "S2403"};
-    QTest::newRow("another company") << "分公司" << "全部" << "" << "" << QStringList{"P2406"};
+    QTest::newRow("all, never adjustments") << "總公司"
+                                            << "全部"
+                                            << ""
+                                            << "" << QStringList{"P2401", "R2402", "S2403", "C2405"};
+    QTest::newRow("purchases with returns") << "總公司"
+                                            << "進貨"
+                                            << ""
+                                            << "" << QStringList{"P2401", "R2402"};
+    QTest::newRow("sales") << "總公司"
+                           << "銷貨"
+                           << ""
+                           << "" << QStringList{"S2403"};
+    QTest::newRow("from") << "總公司"
+                          << "全部"
+                          << "2024/02/01"
+                          << "" << QStringList{"R2402", "S2403", "C2405"};
+    QTest::newRow("to") << "總公司"
+                        << "全部"
+                        << ""
+                        << "2024/02/01" << QStringList{"P2401", "R2402"};
+    QTest::newRow("both") << "總公司"
+                          << "全部"
+                          << "2024/01/06"
+                          << "2024/03/01" << QStringList{"R2402", "S2403"};
+    QTest::newRow("another company") << "分公司"
+                                     << "全部"
+                                     << ""
+                                     << "" << QStringList{"P2406"};
 }
 
 void TestInventory::movements()
@@ -333,7 +361,9 @@ void TestInventory::openDocumentHandsOver()
     w.queryButtonClick();
     QStringList opened;
     shellServices().openModule = [&opened](const QString &win, const QString &code, const QString &kind,
-                                           const QString &document) { opened << win + "/" + code + "/" + kind + "/" + document; };
+                                           const QString &document) {
+        opened << win + "/" + code + "/" + kind + "/" + document;
+    };
     shellServices().refreshBar = [&opened] { opened << "bar"; };
 
     // Until the purchase windows are there, the operator is told which one is missing.

@@ -120,10 +120,14 @@ void TestVendors::deleteRefusals_data()
 {
     QTest::addColumn<QString>("use");
     QTest::addColumn<QString>("refusal");
-    QTest::newRow("purchase of another company") << "進貨" << "廠商 V001 已用於\n進貨及進貨退回單據：分公司 1 張\n不可刪除!";
-    QTest::newRow("purchase return") << "進貨退回" << "廠商 V001 已用於\n進貨及進貨退回單據：分公司 1 張\n不可刪除!";
-    QTest::newRow("vendor payment") << "貨款" << "廠商 V001 已用於\n廠商付款單：分公司 1 張\n不可刪除!";
-    QTest::newRow("a member's fee bill") << "會費" << "";
+    QTest::newRow("purchase of another company") << "進貨"
+                                                 << "廠商 V001 已用於\n進貨及進貨退回單據：分公司 1 張\n不可刪除!";
+    QTest::newRow("purchase return") << "進貨退回"
+                                     << "廠商 V001 已用於\n進貨及進貨退回單據：分公司 1 張\n不可刪除!";
+    QTest::newRow("vendor payment") << "貨款"
+                                    << "廠商 V001 已用於\n廠商付款單：分公司 1 張\n不可刪除!";
+    QTest::newRow("a member's fee bill") << "會費"
+                                         << "";
 }
 
 void TestVendors::deleteRefusals()
@@ -149,10 +153,14 @@ void TestVendors::transactions_data()
     QTest::addColumn<QString>("from");
     QTest::addColumn<QString>("to");
     QTest::addColumn<QStringList>("numbers");
-    QTest::newRow("no dates") << "" << "" << QStringList{"P1", "R1", "P2"};
-    QTest::newRow("from") << "2024/02/01" << "" << QStringList{"R1", "P2"};
-    QTest::newRow("to") << "" << "2024/02/01" << QStringList{"P1", "R1"};
-    QTest::newRow("both") << "2024/02/01" << "2024/02/01" << QStringList{"R1"};
+    QTest::newRow("no dates") << ""
+                              << "" << QStringList{"P1", "R1", "P2"};
+    QTest::newRow("from") << "2024/02/01"
+                          << "" << QStringList{"R1", "P2"};
+    QTest::newRow("to") << ""
+                        << "2024/02/01" << QStringList{"P1", "R1"};
+    QTest::newRow("both") << "2024/02/01"
+                          << "2024/02/01" << QStringList{"R1"};
 }
 
 void TestVendors::transactions()
@@ -191,7 +199,9 @@ void TestVendors::openDocumentHandsOver()
     w.queryButtonClick();
     QStringList opened;
     shellServices().openModule = [&opened](const QString &win, const QString &code, const QString &kind,
-                                           const QString &document) { opened << win + "/" + code + "/" + kind + "/" + document; };
+                                           const QString &document) {
+        opened << win + "/" + code + "/" + kind + "/" + document;
+    };
     w.openDocButtonClick();
     QCOMPARE(dlg.lastText(), QString("「進貨退回」尚未提供，無法調閱這張單據。"));
     modules().add("stock_4", [](QWidget *, const ModuleContext &) { return nullptr; });

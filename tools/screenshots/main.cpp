@@ -18,8 +18,8 @@
 #include "framework/moduleregistry.h"
 #include "framework/shellservices.h"
 #include "framework/tsbase.h"
-#include "members/addresswizard.h"
 #include "inventory/inventory.h"
+#include "members/addresswizard.h"
 #include "members/members.h"
 #include "members/taddr1.h"
 #include "members/tclabel.h"
@@ -480,7 +480,7 @@ int main(int argc, char *argv[])
     // The same services as the program's main() gives the windows.
     ShellServices &services = shellServices();
     services.openModule = [&form](const QString &window, const QString &code, const QString &kind,
-                                        const QString &document) {
+                                  const QString &document) {
         form.launcher()->openModule(window, code, kind, true, true, document);
     };
     services.refreshBar = [&form] { form.launcher()->MainMDIspeedButtonCheck(); };
