@@ -100,7 +100,8 @@ void run(const QSqlDatabase &db, const bench::StockSizes &sizes)
         inventoryrules::movementSql(session().company, w->key(), QStringLiteral("全部"), {}, {}, values);
     const double rawMovements = best(5, [&] { rawQuery(db, movementSql, values); });
     const double movements = best(5, [&] { w->queryButtonClick(); });
-    std::printf("(%d movement lines)\n", w->stockQuery->recordCount());
+    std::printf("(product %s: %d movement lines, %d warehouses)\n", qPrintable(w->key()), w->stockQuery->recordCount(),
+                w->stockQuery2->recordCount());
     line("movement query of one product", movements, rawMovements, 100);
 }
 

@@ -155,7 +155,8 @@ void fillStock(const QSqlDatabase &db, const StockSizes &sizes)
                                      .arg(2020 + day / 360)
                                      .arg(1 + day % 360 / 30, 2, 10, QLatin1Char('0'))
                                      .arg(1 + day % 30, 2, 10, QLatin1Char('0'));
-            const QString kind = QString::fromUtf8(kinds[d % 5]);
+            // Scattered, so that each product's lines fall in documents of every kind.
+            const QString kind = QString::fromUtf8(kinds[(quint32(d) * 2654435761u >> 16) % 5]);
             const QString number = QStringLiteral("D%1").arg(serial, 8, 10, QLatin1Char('0'));
             const QString store = QString::fromUtf8(stores[d % 3]);
             const int sign = kind == QStringLiteral("進貨退回") ? -1 : 1;
