@@ -105,14 +105,14 @@ void Tcusinput::FormCreate()
     Query->setFieldDefault(QStringLiteral("cus_date"), [] { return QVariant(Session::today()); });
     Query->setFieldDefault(QStringLiteral("cus_level"), QVariant(QStringLiteral("1")));
     TfrmColorDBGrid1->setDataset(Query, {{QStringLiteral("cus_no"), QStringLiteral("編號"), 90},
-                                         {QStringLiteral("cus_date"), QStringLiteral("建檔日期"), 90},
-                                         {QStringLiteral("cus_name"), QStringLiteral("名稱"), 160},
-                                         {QStringLiteral("cus_tel1"), QStringLiteral("聯絡電話1"), 100},
-                                         {QStringLiteral("cus_tel2"), QStringLiteral("聯絡電話2"), 100},
-                                         {QStringLiteral("cus_fax"), QStringLiteral("傳真"), 100},
-                                         {QStringLiteral("cus_att"), QStringLiteral("連絡人"), 80},
-                                         {QStringLiteral("cus_add"), QStringLiteral("地址"), 220},
-                                         {QStringLiteral("cus_inv"), QStringLiteral("統一編號"), 90}});
+                                         {QStringLiteral("cus_date"), QStringLiteral("建檔日期"), 85},
+                                         {QStringLiteral("cus_name"), QStringLiteral("名稱"), 150},
+                                         {QStringLiteral("cus_tel1"), QStringLiteral("聯絡電話1"), 95},
+                                         {QStringLiteral("cus_tel2"), QStringLiteral("聯絡電話2"), 95},
+                                         {QStringLiteral("cus_fax"), QStringLiteral("傳真"), 95},
+                                         {QStringLiteral("cus_att"), QStringLiteral("連絡人"), 70},
+                                         {QStringLiteral("cus_add"), QStringLiteral("地址"), 190},
+                                         {QStringLiteral("cus_inv"), QStringLiteral("統一編號"), 80}});
     stockGrid->setDataset(stockQuery, {{QStringLiteral("stock_type"), QStringLiteral("類別"), 70},
                                        {QStringLiteral("stock_date"), QStringLiteral("日期"), 90},
                                        {QStringLiteral("stock_no"), QStringLiteral("單號"), 110},
