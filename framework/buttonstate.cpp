@@ -22,6 +22,17 @@ const std::vector<ButtonRule> &commonButtonRules()
     return rules;
 }
 
+const std::vector<ButtonRule> &exitOnlyButtonRules()
+{
+    static const std::vector<ButtonRule> rules = [] {
+        std::vector<ButtonRule> none;
+        for (const ButtonRule &r : commonButtonRules())
+            none.push_back({r.button, 0});
+        return none;
+    }();
+    return rules;
+}
+
 std::vector<ButtonRule> replacingRule(std::vector<ButtonRule> rules, const ButtonRule &row)
 {
     const auto it =

@@ -51,6 +51,8 @@ using ButtonStates = std::array<bool, kToolButtonCount>;
 
 // The rule every maintenance window starts from.
 const std::vector<ButtonRule> &commonButtonRules();
+// The rule of windows whose toolbar only leaves: every record button stays disabled.
+const std::vector<ButtonRule> &exitOnlyButtonRules();
 // The table with the row of one button replaced.
 std::vector<ButtonRule> replacingRule(std::vector<ButtonRule> rules, const ButtonRule &row);
 ButtonStates evaluateButtons(const std::vector<ButtonRule> &rules, const ButtonContext &context);

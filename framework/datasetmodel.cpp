@@ -162,8 +162,11 @@ QVariant DatasetModel::data(const QModelIndex &index, int role) const
         return {};
     const int field = fieldOf(index.column());
     switch (role) {
-    case Qt::DisplayRole:
-        return displayText(m_dataset->valueAt(index.row(), field));
+    case Qt::DisplayRole: {
+        const QVariant v = m_dataset->valueAt(index.row(), field);
+        const GridColumn &c = m_columns[size_t(index.column())];
+        return displayText(c.shown ? c.shown(index.row(), v) : v);
+    }
     case Qt::EditRole: {
         const QVariant v = m_dataset->valueAt(index.row(), field);
         return v.isNull() ? QVariant(QString()) : QVariant(displayText(v));

@@ -4,6 +4,7 @@
 
 #include <QAbstractTableModel>
 #include <QPointer>
+#include <functional>
 #include <optional>
 
 namespace orl {
@@ -25,6 +26,10 @@ struct GridColumn {
     bool visible = true;
     bool readOnly = false;
     QStringList pickList; // choices offered while editing
+    // The cell editor carries a "…" button at its right (TfrmColorDBGrid::ellipsisClicked): a calendar, a lookup.
+    bool ellipsis = false;
+    // What the column shows in place of the stored value, e.g. a figure written only with the next save.
+    std::function<QVariant(int row, const QVariant &stored)> shown;
 };
 
 // A table model over a Dataset: one row per visible record, one column per grid column.

@@ -125,6 +125,28 @@ DBDateEdit::DBDateEdit(QWidget *parent)
     connect(this, &QLineEdit::textEdited, this, [this] { m_link.write(dateText()); });
 }
 
+DBTimeEdit::DBTimeEdit(QWidget *parent)
+    : QLineEdit(parent)
+    , m_link(this, [this](const QVariant &v) {
+        const QString t = v.toString();
+        if (timeText() != t)
+            setText(t);
+    })
+{
+    setInputMask(QStringLiteral("99:99;_"));
+    connect(this, &QLineEdit::textEdited, this, [this] { m_link.write(timeText()); });
+}
+
+QString DBTimeEdit::timeText() const
+{
+    return DateMaskEdit::isFilledText(text()) ? text() : QString();
+}
+
+void DBTimeEdit::setDataSource(Dataset *dataset, const QString &field)
+{
+    m_link.bind(dataset, field);
+}
+
 void DBDateEdit::setDataSource(Dataset *dataset, const QString &field)
 {
     m_link.bind(dataset, field);

@@ -75,6 +75,20 @@ private:
     FieldLink m_link;
 };
 
+// A time typed as hh:mm into the mask "99:99"; a blank box writes an empty text.
+class DBTimeEdit : public QLineEdit
+{
+    Q_OBJECT
+public:
+    explicit DBTimeEdit(QWidget *parent = nullptr);
+    void setDataSource(Dataset *dataset, const QString &field);
+    // The time text, or empty when blank.
+    QString timeText() const;
+
+private:
+    FieldLink m_link;
+};
+
 // An editable combo box: the list offers values, the operator may type another.
 class DBComboBox : public QComboBox
 {

@@ -226,6 +226,11 @@ QWidget *makeBox(const FormField &f, QWidget *parent, Dataset *dataset)
         e->setDataSource(dataset, f.field);
         return e;
     }
+    case FormField::Time: {
+        auto *e = new DBTimeEdit(parent);
+        e->setDataSource(dataset, f.field);
+        return e;
+    }
     case FormField::Memo: {
         auto *m = new DBMemo(parent);
         m->setDataSource(dataset, f.field);

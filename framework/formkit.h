@@ -85,6 +85,7 @@ struct FormField {
         Digits,   // whole or decimal number without sign
         Amount,   // signed whole amount, right-aligned
         Date,     // masked "yyyy/mm/dd"
+        Time,     // masked "hh:mm"
         Memo,     // several lines
         Combo,    // typed or picked from a list
         Choice,   // one of the fixed choices

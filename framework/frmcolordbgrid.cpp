@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPainter>
+#include <QToolButton>
 #include <QVBoxLayout>
 #include <QWheelEvent>
 
@@ -80,6 +81,19 @@ QWidget *ColorGridDelegate::createEditor(QWidget *parent, const QStyleOptionView
         editor = line;
     }
     line->setFrame(false);
+    if (col.ellipsis) {
+        // A small button inside the editor's right edge; the text stops short of it.
+        auto *button = new QToolButton(line);
+        button->setText(QStringLiteral("…"));
+        button->setAccessibleName(col.caption.isEmpty() ? col.field : col.caption);
+        button->setCursor(Qt::ArrowCursor);
+        button->setFixedWidth(18);
+        button->setGeometry(option.rect.width() - 18, 0, 18, option.rect.height());
+        line->setTextMargins(0, 0, 18, 0);
+        const int column = index.column();
+        TfrmColorDBGrid *frame = m_frame;
+        connect(button, &QToolButton::clicked, frame, [frame, column] { emit frame->ellipsisClicked(column); });
+    }
     if (const TableDef *t = model->dataset()->table())
         if (const ColumnDef *c = t->column(col.field.toLower()); c && c->type == ColumnType::Text)
             line->setMaxLength(c->width);

@@ -90,6 +90,10 @@ public:
     static QString csvPath();
     static QString xlsxPath();
 
+signals:
+    // The "…" button of a column's cell editor was pressed (GridColumn::ellipsis).
+    void ellipsisClicked(int column);
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 

@@ -1,6 +1,7 @@
 #include "moduleregistry.h"
-#include "dialogs.h"
 #include "shellservices.h"
+
+#include "dialogs.h"
 
 #include "core/referencedata.h"
 
@@ -47,6 +48,8 @@ ShellServices &shellServices()
     return services;
 }
 
+namespace {
+
 QString moduleCaption(const QString &windowName)
 {
     for (const auto &m : moduleEntries())
@@ -55,17 +58,19 @@ QString moduleCaption(const QString &windowName)
     return windowName;
 }
 
-bool openDocumentModule(QWidget *parent, const QString &windowName, const QString &programCode,
-                        const QString &documentKind, const QString &documentNo)
+} // namespace
+
+bool openDocumentModule(QWidget *parent, const QString &title, const QString &windowName, const QString &programCode,
+                        const QString &documentToOpen, const QString &documentKind)
 {
     const ShellServices &shell = shellServices();
     if (!modules().has(windowName) || !shell.openModule) {
-        dialogs().message(parent, QStringLiteral("調閱單據"),
+        dialogs().message(parent, title,
                           QStringLiteral("「%1」尚未提供，無法調閱這張單據。").arg(moduleCaption(windowName)),
                           MsgIcon::Information);
         return false;
     }
-    shell.openModule(windowName, programCode, documentKind, documentNo);
+    shell.openModule(windowName, programCode, documentKind, documentToOpen);
     if (shell.refreshBar)
         shell.refreshBar();
     return true;
@@ -73,13 +78,14 @@ bool openDocumentModule(QWidget *parent, const QString &windowName, const QStrin
 
 bool openStockDocument(QWidget *parent, const QString &stockType, const QString &stockNo)
 {
+    const QString title = QStringLiteral("調閱單據");
     const ModuleEntry *module = stockDocumentModule(stockType);
     if (!module) {
-        dialogs().message(parent, QStringLiteral("調閱單據"),
-                          QStringLiteral("「%1」單據沒有可調閱的畫面。").arg(stockType), MsgIcon::Information);
+        dialogs().message(parent, title, QStringLiteral("「%1」單據沒有可調閱的畫面。").arg(stockType),
+                          MsgIcon::Information);
         return false;
     }
-    return openDocumentModule(parent, module->formName, module->programCode, stockType, stockNo);
+    return openDocumentModule(parent, title, module->formName, module->programCode, stockNo, stockType);
 }
 
 } // namespace orl

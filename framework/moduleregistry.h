@@ -38,15 +38,4 @@ inline ModuleRegistry &modules()
     return ModuleRegistry::instance();
 }
 
-// How the menus name a module ("進貨管理" for "stock_3"); the window name when it has none.
-QString moduleCaption(const QString &windowName);
-// What an open-document button does: opens the module on the document through the shell and
-// rebuilds the window bar; when the module is not there the operator is told which one is
-// missing and false is returned.
-bool openDocumentModule(QWidget *parent, const QString &windowName, const QString &programCode,
-                        const QString &documentKind, const QString &documentNo);
-// Opens the window of a stock document of the kind on it; a kind that no window shows is named to
-// the operator.
-bool openStockDocument(QWidget *parent, const QString &stockType, const QString &stockNo);
-
 } // namespace orl

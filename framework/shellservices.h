@@ -44,8 +44,19 @@ struct ShellServices {
     std::function<void(QWidget *parent)> memberLabels;
     // The product label dialog (modal).
     std::function<void(QWidget *parent)> productLabels;
+    // Today's to-dos, shown modally once the operator has logged in.
+    std::function<void(QWidget *parent)> todayTodos;
 };
 
 ShellServices &shellServices();
+
+// An open-document button: opens the module with its checks on the document (of the kind, for
+// windows that serve several) and rebuilds the window bar, or tells the operator (under title) that
+// the module isn't there yet and gives false.
+bool openDocumentModule(QWidget *parent, const QString &title, const QString &windowName, const QString &programCode,
+                        const QString &documentToOpen, const QString &documentKind = QString());
+// The same for a stock document: its kind chooses the window ("進貨": the purchase window); a kind
+// that no window shows is named to the operator.
+bool openStockDocument(QWidget *parent, const QString &stockType, const QString &stockNo);
 
 } // namespace orl

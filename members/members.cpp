@@ -1,9 +1,12 @@
 #include "members.h"
 
+#include "tcanaly3.h"
 #include "tclabel.h"
 #include "tcusinput.h"
 #include "tnuminput.h"
 #include "tplabel.h"
+#include "tschudle.h"
+#include "ttodosch.h"
 
 #include "framework/lookups.h"
 #include "framework/moduleregistry.h"
@@ -45,7 +48,12 @@ void registerMembersModules()
                   [](QWidget *parent, const ModuleContext &context) { return new Tnuminput(parent, context); });
     modules().add(QStringLiteral("cusinput"),
                   [](QWidget *parent, const ModuleContext &context) { return new Tcusinput(parent, context); });
+    modules().add(QStringLiteral("canaly3"),
+                  [](QWidget *parent, const ModuleContext &context) { return new Tcanaly3(parent, context); });
+    modules().add(QStringLiteral("schudle"),
+                  [](QWidget *parent, const ModuleContext &context) { return new Tschudle(parent, context); });
     shellServices().pickMember = lookUpMember;
+    shellServices().todayTodos = showTodayTodos;
     shellServices().memberLabels = printLabels;
     shellServices().productLabels = printProductLabels;
 }

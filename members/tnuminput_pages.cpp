@@ -83,7 +83,8 @@ void Tnuminput::openDocClick()
     } else {
         return;
     }
-    openDocumentModule(this, window, code, type, serviceQuery->text(QStringLiteral("ser_no")));
+    openDocumentModule(this, QStringLiteral("調閱單據"), window, code, serviceQuery->text(QStringLiteral("ser_no")),
+                       type);
 }
 
 void Tnuminput::feeQueryClick()

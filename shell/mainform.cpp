@@ -7,6 +7,7 @@
 #include "framework/desktop.h"
 #include "framework/dialogs.h"
 #include "framework/moduleregistry.h"
+#include "framework/shellservices.h"
 #include "framework/uifonts.h"
 #include "frmsetup.h"
 #include "launcher.h"
@@ -208,6 +209,8 @@ bool TMainForm::FormCreate(QSettings &registry)
     TTlogin login(TDataModule1::CUSConnection1(), registry, m_dm->programFolder());
     if (login.exec() != QDialog::Accepted || login.leaveRequested())
         return false;
+    if (const auto &todos = shellServices().todayTodos)
+        todos(this);
     setCaption();
     return true;
 }

@@ -1,7 +1,9 @@
 #include "shellmodules.h"
 
 #include "taccount.h"
+#include "tcustype.h"
 #include "tsysset.h"
+#include "tuwordf.h"
 
 #include "framework/moduleregistry.h"
 
@@ -13,6 +15,9 @@ void registerShellModules()
                   [](QWidget *parent, const ModuleContext &context) { return new Tsysset(parent, context); });
     modules().add(QStringLiteral("Taccount"),
                   [](QWidget *parent, const ModuleContext &context) { return new TTaccount(parent, context); });
+    modules().add(QStringLiteral("custype"),
+                  [](QWidget *parent, const ModuleContext &context) { return new Tcustype(parent, context); });
+    registerPhrasePicker();
 }
 
 } // namespace orl

@@ -1,5 +1,6 @@
 #include "charges/charges.h"
 #include "core/datamodule.h"
+#include "courses/courses.h"
 #include "fees/fees.h"
 #include "framework/dialogs.h"
 #include "framework/reporting.h"
@@ -75,6 +76,7 @@ int main(int argc, char *argv[])
 
     // Module folders register their windows here, before the menu is built.
     orl::registerChargesModules();
+    orl::registerCoursesModules();
     orl::registerFeesModules();
     orl::registerShellModules();
     orl::registerMembersModules();

@@ -2,6 +2,7 @@
 #include "core/datamodule.h"
 #include "core/referencedata.h"
 #include "core/session.h"
+#include "courses/courses.h"
 #include "fees/fees.h"
 #include "framework/dialogs.h"
 #include "framework/moduleregistry.h"
@@ -47,6 +48,7 @@ void TestModules::initTestCase()
 {
     // As the program does at start, before the menu is built.
     registerChargesModules();
+    registerCoursesModules();
     registerFeesModules();
     registerShellModules();
     registerMembersModules();
