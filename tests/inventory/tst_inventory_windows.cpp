@@ -3,8 +3,8 @@
 #include "framework/dialogs.h"
 #include "framework/moduleregistry.h"
 #include "framework/shellservices.h"
-#include "inventory/inventoryrules.h"
 #include "inventory/titeminput.h"
+#include "stockfixture.h"
 #include "support/rows.h"
 #include "support/testdb.h"
 #include "support/typing.h"
@@ -19,26 +19,15 @@
 
 using namespace orl;
 using namespace orl::test;
-using namespace orl::inventoryrules;
 
-// The product rules called directly, and the product window driven as an operator would.
-class TestInventory : public QObject
+// The product window driven as an operator would.
+class TestInventoryWindows : public QObject
 {
     Q_OBJECT
 
 private slots:
     void init();
     void cleanup();
-
-    void checkDigit_data();
-    void checkDigit();
-    void pictureFit_data();
-    void pictureFit();
-    void saveRules_data();
-    void saveRules();
-    void movements_data();
-    void movements();
-    void stockPerWarehouse();
 
     void productsAreCreatedAndRefused();
     void usedProductIsNotDeleted();
@@ -48,181 +37,20 @@ private slots:
 
 private:
     static QSqlDatabase db() { return QSqlDatabase::database("CUSConnection1"); }
-    // A document line of the product; the quantity signed as the documents store it.
-    static void addLine(const QString &comp, const QString &type, const QString &no, const QString &date,
-                        const QString &item, const QString &store, int num)
-    {
-        insertRow(db(), "stock_item",
-                  {{"comp", comp},
-                   {"stock_type", type},
-                   {"stock_no", no},
-                   {"stock_date", date},
-                   {"item_no", item},
-                   {"stock_store", store},
-                   {"stock_num", num},
-                   {"item_q", std::abs(num)},
-                   {"item_p", 100},
-                   {"item_s", 100 * std::abs(num)}});
-    }
-    // Lines of two products in two companies and every kind.
-    static void addLines()
-    {
-        addLine("總公司", "進貨", "P2401", "2024/01/05", "A1", "總倉", 10);
-        addLine("總公司", "進貨退回", "R2402", "2024/02/01", "A1", "總倉", -2);
-        addLine("總公司", "銷貨", "S2403", "2024/03/01", "A1", "門市", -3);
-        addLine("總公司", "調整", "T2404", "2024/04/01", "A1", "門市", 1);
-        addLine("總公司", "班級使用", "C2405", "2024/05/01", "A1", "", -1);
-        addLine("分公司", "進貨", "P2406", "2024/06/01", "A1", "總倉", 7);
-        addLine("總公司", "進貨", "P2407", "2024/07/01", "B2", "總倉", 4);
-    }
 };
 
-void TestInventory::init()
+void TestInventoryWindows::init()
 {
     session().company = initialCompanyName();
     windowRights() = RightsFlags{true, true, true, true, true, true};
 }
 
-void TestInventory::cleanup()
+void TestInventoryWindows::cleanup()
 {
     shellServices() = ShellServices();
 }
 
-void TestInventory::checkDigit_data()
-{
-    QTest::addColumn<QString>("typed");
-    QTest::addColumn<int>("outcome");
-    QTest::addColumn<QString>("number");
-    QTest::newRow("11 characters") << "47100884123" << int(CheckDigit::Unchanged) << "47100884123";
-    QTest::newRow("13 characters") << "4710088412348" << int(CheckDigit::Unchanged) << "4710088412348";
-    QTest::newRow("12 with a letter") << "47100884123A" << int(CheckDigit::NotDigits) << "47100884123A";
-    QTest::newRow("12 digits") << "471008841234" << int(CheckDigit::Completed) << "4710088412348";
-    QTest::newRow("12 digits, spaces around") << " 400638133393 " << int(CheckDigit::Completed) << "4006381333931";
-    QTest::newRow("check digit zero") << "000000000000" << int(CheckDigit::Completed) << "0000000000000";
-}
-
-void TestInventory::checkDigit()
-{
-    QFETCH(QString, typed);
-    const CheckDigit result = withCheckDigit(typed);
-    QTEST(int(result.outcome), "outcome");
-    QTEST(result.number, "number");
-}
-
-void TestInventory::pictureFit_data()
-{
-    QTest::addColumn<QSize>("picture");
-    QTest::addColumn<QRect>("shown");
-    QTest::newRow("wide") << QSize(400, 200) << QRect(0, 42, 166, 83);
-    QTest::newRow("tall") << QSize(100, 300) << QRect(56, 0, 55, 166);
-    QTest::newRow("smaller than the box is enlarged") << QSize(40, 30) << QRect(0, 21, 166, 125);
-    QTest::newRow("square") << QSize(166, 166) << QRect(0, 0, 166, 166);
-    QTest::newRow("zero width") << QSize(0, 50) << QRect(83, 58, 0, 50);
-    QTest::newRow("zero size") << QSize(0, 0) << QRect(83, 83, 0, 0);
-}
-
-void TestInventory::pictureFit()
-{
-    QFETCH(QSize, picture);
-    QTEST(inventoryrules::pictureFit(picture), "shown");
-}
-
-void TestInventory::saveRules_data()
-{
-    QTest::addColumn<QVariantMap>("row");
-    QTest::addColumn<bool>("isNew");
-    QTest::addColumn<QString>("refusal");
-    const QVariantMap good{{"item_no", "N1"}, {"item_p0", 300}, {"item_cost", ""}};
-    auto with = [&good](const QString &field, const QVariant &value) {
-        QVariantMap row = good;
-        row.insert(field, value);
-        return row;
-    };
-    QTest::newRow("good") << good << true << QString();
-    QTest::newRow("empty number") << with("item_no", " ") << true << "產品編號不可以為空!";
-    QTest::newRow("empty price") << with("item_p0", QVariant()) << true << "產品定價不可以為空!";
-    QTest::newRow("duplicate") << with("item_no", "A1") << true << "產品編號重覆!";
-    QTest::newRow("existing row keeps its number") << with("item_no", "A1") << false << QString();
-    QTest::newRow("cost with decimals") << with("item_cost", "12.5") << true << "成本「12.5」必須是整數!";
-    QTest::newRow("cost not a number") << with("item_cost", "abc") << true << "成本「abc」必須是整數!";
-    QTest::newRow("whole cost") << with("item_cost", " 120 ") << true << QString();
-}
-
-void TestInventory::saveRules()
-{
-    ORL_FRESH_DB(fresh);
-    insertRow(db(), "item", {{"item_no", "A1"}, {"item_p0", 100}});
-    QFETCH(QVariantMap, row);
-    QFETCH(bool, isNew);
-    QTEST(saveRefusal(db(), row, isNew).value_or(QString()), "refusal");
-}
-
-void TestInventory::movements_data()
-{
-    QTest::addColumn<QString>("company");
-    QTest::addColumn<QString>("kind");
-    QTest::addColumn<QString>("from");
-    QTest::addColumn<QString>("to");
-    QTest::addColumn<QStringList>("numbers");
-    QTest::newRow("all, never adjustments") << "總公司"
-                                            << "全部"
-                                            << ""
-                                            << "" << QStringList{"P2401", "R2402", "S2403", "C2405"};
-    QTest::newRow("purchases with returns") << "總公司"
-                                            << "進貨"
-                                            << ""
-                                            << "" << QStringList{"P2401", "R2402"};
-    QTest::newRow("sales") << "總公司"
-                           << "銷貨"
-                           << ""
-                           << "" << QStringList{"S2403"};
-    QTest::newRow("from") << "總公司"
-                          << "全部"
-                          << "2024/02/01"
-                          << "" << QStringList{"R2402", "S2403", "C2405"};
-    QTest::newRow("to") << "總公司"
-                        << "全部"
-                        << ""
-                        << "2024/02/01" << QStringList{"P2401", "R2402"};
-    QTest::newRow("both") << "總公司"
-                          << "全部"
-                          << "2024/01/06"
-                          << "2024/03/01" << QStringList{"R2402", "S2403"};
-    QTest::newRow("another company") << "分公司"
-                                     << "全部"
-                                     << ""
-                                     << "" << QStringList{"P2406"};
-}
-
-void TestInventory::movements()
-{
-    ORL_FRESH_DB(fresh);
-    addLines();
-    QFETCH(QString, company);
-    QFETCH(QString, kind);
-    QFETCH(QString, from);
-    QFETCH(QString, to);
-    QVariantList values;
-    const QString sql = movementSql(company, "A1", kind, from, to, values);
-    QStringList numbers;
-    for (const QString &row : stored(sql, values))
-        numbers << row.section('|', 2, 2);
-    QTEST(numbers, "numbers");
-}
-
-void TestInventory::stockPerWarehouse()
-{
-    ORL_FRESH_DB(fresh);
-    addLines();
-    QVariantList values;
-    // Two warehouses and two companies with a "總倉" each; the line without a warehouse doesn't count.
-    QStringList stock = stored(stockSql("A1", values), values);
-    stock.sort();
-    QCOMPARE(stock, (QStringList{"分公司|總倉|7", "總公司|總倉|8", "總公司|門市|-2"}));
-    QCOMPARE(stored(stockSql("none", values), values), QStringList());
-}
-
-void TestInventory::productsAreCreatedAndRefused()
+void TestInventoryWindows::productsAreCreatedAndRefused()
 {
     ORL_FRESH_DB(fresh);
     insertRow(db(), "catlog", {{"comp", "總公司"}, {"cat_type", "TC"}, {"cat_name", "美術"}});
@@ -296,12 +124,12 @@ void TestInventory::productsAreCreatedAndRefused()
     QCOMPARE(w.key(), QString("4710088412348"));
 }
 
-void TestInventory::usedProductIsNotDeleted()
+void TestInventoryWindows::usedProductIsNotDeleted()
 {
     ORL_FRESH_DB(fresh);
     insertRow(db(), "item", {{"item_no", "A1"}, {"item_p0", 100}});
     insertRow(db(), "item", {{"item_no", "Z9"}, {"item_p0", 100}});
-    addLine("分公司", "進貨", "P2406", "2024/06/01", "A1", "總倉", 7);
+    addStockLine("分公司", "進貨", "P2406", "2024/06/01", "A1", "總倉", 7);
     Titeminput w(nullptr, windowContext());
     ScriptedDialogs dlg;
     w.toolbarsbdeleteClick();
@@ -329,12 +157,12 @@ void TestInventory::usedProductIsNotDeleted()
     QCOMPARE(stored("select item_no from item"), QStringList{"A1"});
 }
 
-void TestInventory::movementAndStockFollowTheProduct()
+void TestInventoryWindows::movementAndStockFollowTheProduct()
 {
     ORL_FRESH_DB(fresh);
     insertRow(db(), "item", {{"item_no", "A1"}, {"item_p0", 100}});
     insertRow(db(), "item", {{"item_no", "B2"}, {"item_p0", 100}});
-    addLines();
+    addStockLines();
     Titeminput w(nullptr, windowContext());
     QCOMPARE(w.stockQuery2->recordCount(), 3);
     QVERIFY(!w.openDocButton->isEnabled());
@@ -351,11 +179,11 @@ void TestInventory::movementAndStockFollowTheProduct()
     QCOMPARE(w.stockQuery2->text("stock_num"), QString("4"));
 }
 
-void TestInventory::openDocumentHandsOver()
+void TestInventoryWindows::openDocumentHandsOver()
 {
     ORL_FRESH_DB(fresh);
     insertRow(db(), "item", {{"item_no", "A1"}, {"item_p0", 100}});
-    addLines();
+    addStockLines();
     Titeminput w(nullptr, windowContext());
     ScriptedDialogs dlg;
     w.queryButtonClick();
@@ -387,7 +215,7 @@ void TestInventory::openDocumentHandsOver()
     modules().remove("stock_4");
 }
 
-void TestInventory::pictureAndPrint()
+void TestInventoryWindows::pictureAndPrint()
 {
     ORL_FRESH_DB(fresh);
     session().programFolder = fresh->folder();
@@ -423,5 +251,5 @@ void TestInventory::pictureAndPrint()
     QCOMPARE(printed, 1);
 }
 
-QTEST_MAIN(TestInventory)
-#include "tst_inventory.moc"
+QTEST_MAIN(TestInventoryWindows)
+#include "tst_inventory_windows.moc"
