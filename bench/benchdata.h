@@ -1,6 +1,8 @@
 #pragma once
 
 #include <QSqlDatabase>
+#include <QVariantList>
+#include <functional>
 
 namespace orl::bench {
 
@@ -30,5 +32,28 @@ struct StockSizes {
 
 // Writes the stock bench data in one transaction, many rows per bound statement; throws DbError.
 void fillStock(const QSqlDatabase &db, const StockSizes &sizes);
+
+} // namespace orl::bench
+
+namespace orl::bench {
+
+inline constexpr int kPrepayments = 50000; // prepayments of the bench company
+inline constexpr int kUsageRows = 150000;  // portions taken from them, three each
+
+// Milliseconds of wall time one run of work takes, and the best of a few runs.
+double timedMs(const std::function<void()> &work);
+double bestMs(int rounds, const std::function<void()> &work);
+// Runs a statement with its bound values and steps every value of every row into memory: the least
+// any reading of those rows does. Milliseconds.
+double rawQueryMs(const QSqlDatabase &db, const QString &sql, const QVariantList &values);
+
+// A fresh PostgreSQL database of the given name with the membership schema, on the server that
+// ORLENTA_TEST_PG names ("host=..;port=..;user=..;password=.."). Not open (and a message printed) when
+// it can't be made.
+QSqlDatabase createBenchPostgres(const QString &connection, const QString &name);
+
+// Writes the bench prepayments of "總公司" with their usage rows (the balances agree), in one
+// transaction with multi-row inserts; throws DbError.
+void fillPrepayments(const QSqlDatabase &db);
 
 } // namespace orl::bench

@@ -1,5 +1,6 @@
 #include "charges.h"
 
+#include "tpremon.h"
 #include "tservice_base.h"
 
 #include "framework/moduleregistry.h"
@@ -10,6 +11,8 @@ void registerChargesModules()
 {
     modules().add(QStringLiteral("service_base"),
                   [](QWidget *parent, const ModuleContext &context) { return new Tservice_base(parent, context); });
+    modules().add(QStringLiteral("premon"),
+                  [](QWidget *parent, const ModuleContext &context) { return new Tpremon(parent, context); });
 }
 
 } // namespace orl

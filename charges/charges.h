@@ -2,7 +2,7 @@
 
 namespace orl {
 
-// Registers the windows of the charges area with the module launcher ("service_base").
+// Registers the windows of the charges area with the module launcher ("service_base", "premon").
 void registerChargesModules();
 
 } // namespace orl

@@ -843,6 +843,8 @@ void Dataset::applyUpdates(const std::vector<Dataset *> &sets, const ApplyHooks 
                 hooks.beforeWrite();
             for (size_t i = 0; i < sets.size(); ++i)
                 sets[i]->writePending(rids[i]);
+            if (hooks.afterWrite)
+                hooks.afterWrite();
         } catch (const DbError &e) {
             if (!retry || !e.isUniqueViolation() || attempt >= 20)
                 throw;

@@ -129,6 +129,9 @@ public:
         // A unique violation while writing: the writes are undone back to the start; return true when
         // the cache was changed so that writing again may succeed.
         std::function<bool(const DbError &)> onUniqueClash;
+        // Runs inside the transaction once every row is written, before the commit: rows that follow
+        // from what was written (a balance summed over other tables).
+        std::function<void()> afterWrite = {};
     };
     static void applyUpdates(const std::vector<Dataset *> &sets, const ApplyHooks &hooks);
 

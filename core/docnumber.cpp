@@ -121,6 +121,7 @@ bool applyNumbered(const NumberingRule &rule, const QString &company, Dataset &h
             how.beforeWrite();
         renumberTaken();
     };
+    hooks.afterWrite = how.afterWrite;
     hooks.onUniqueClash = [&](const DbError &) { return renumberTaken(); };
     Dataset::applyUpdates(sets, hooks);
     return renumbered;

@@ -52,6 +52,8 @@ struct NumberedSave {
     // Checks made inside the transaction before anything is written, and again before a retry; a
     // throw writes nothing.
     std::function<void()> beforeWrite;
+    // Runs inside the transaction once header and lines are written, under their final numbers.
+    std::function<void()> afterWrite = {};
 };
 
 // Saves a document (header first, then its lines) in one transaction. A new header whose number is

@@ -76,16 +76,4 @@ bool openDocumentModule(QWidget *parent, const QString &title, const QString &wi
     return true;
 }
 
-bool openStockDocument(QWidget *parent, const QString &stockType, const QString &stockNo)
-{
-    const QString title = QStringLiteral("調閱單據");
-    const ModuleEntry *module = stockDocumentModule(stockType);
-    if (!module) {
-        dialogs().message(parent, title, QStringLiteral("「%1」單據沒有可調閱的畫面。").arg(stockType),
-                          MsgIcon::Information);
-        return false;
-    }
-    return openDocumentModule(parent, title, module->formName, module->programCode, stockNo, stockType);
-}
-
 } // namespace orl

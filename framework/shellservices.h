@@ -55,8 +55,5 @@ ShellServices &shellServices();
 // the module isn't there yet and gives false.
 bool openDocumentModule(QWidget *parent, const QString &title, const QString &windowName, const QString &programCode,
                         const QString &documentToOpen, const QString &documentKind = QString());
-// The same for a stock document: its kind chooses the window ("進貨": the purchase window); a kind
-// that no window shows is named to the operator.
-bool openStockDocument(QWidget *parent, const QString &stockType, const QString &stockNo);
 
 } // namespace orl

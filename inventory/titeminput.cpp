@@ -4,7 +4,7 @@
 
 #include "framework/desktop.h"
 #include "framework/dialogs.h"
-#include "framework/moduleregistry.h"
+#include "framework/opendocument.h"
 #include "framework/reporting.h"
 #include "framework/shellservices.h"
 

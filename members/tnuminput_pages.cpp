@@ -7,12 +7,11 @@
 
 #include "framework/desktop.h"
 #include "framework/dialogs.h"
-#include "framework/moduleregistry.h"
+#include "framework/opendocument.h"
 #include "framework/reporting.h"
 #include "framework/shellservices.h"
 
 #include "core/datamodule.h"
-#include "core/referencedata.h"
 #include "core/sqldialect.h"
 
 #include <QDir>
@@ -72,19 +71,8 @@ void Tnuminput::openDocClick()
 {
     if (serviceQuery->isEmpty())
         return;
-    const QString type = serviceQuery->text(QStringLiteral("ser_type"));
-    QString window, code;
-    if (type == QStringLiteral("銷售")) {
-        window = QStringLiteral("numservice");
-        code = QStringLiteral("G02");
-    } else if (type == QStringLiteral("報名")) {
-        window = QStringLiteral("service");
-        code = QStringLiteral("C04");
-    } else {
-        return;
-    }
-    openDocumentModule(this, QStringLiteral("調閱單據"), window, code, serviceQuery->text(QStringLiteral("ser_no")),
-                       type);
+    openServiceDocument(this, QStringLiteral("調閱單據"), serviceQuery->text(QStringLiteral("ser_type")),
+                        serviceQuery->text(QStringLiteral("ser_no")));
 }
 
 void Tnuminput::feeQueryClick()

@@ -683,9 +683,12 @@ void TestTaccount::secondCompanyOperatorSeesWhatRightsAllow()
 
     QStringList opened;
     QStringList refused;
+    QStringList others; // every registered module but the one her rights allow
     for (const MenuItemDef &item : mainMenuItems()) {
         if (item.kind != MenuKind::Module || !modules().has(item.windowName))
             continue;
+        if (item.name != QLatin1String("N61"))
+            others << item.name;
         dlg.clear();
         if (launcher->openModule(item))
             opened << item.name;
@@ -693,7 +696,8 @@ void TestTaccount::secondCompanyOperatorSeesWhatRightsAllow()
             refused << item.name;
     }
     QCOMPARE(opened, QStringList{"N61"});
-    QCOMPARE(refused, (QStringList{"N14", "N15"}));
+    QVERIFY(others.size() >= 2);
+    QCOMPARE(refused, others);
     auto *items = qobject_cast<Tservice_base *>(launcher->findWindow("service_base")->widget());
     QVERIFY(items);
     const Tttoolbar *t = items->toolbar;
