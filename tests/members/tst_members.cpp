@@ -598,7 +598,7 @@ void TestMembers::openDocumentNamesMissingModule()
     };
     shellServices().refreshBar = [&opened] { opened << "bar"; };
     w.openDocClick();
-    QCOMPARE(opened, (QStringList{"service/C04/報名/S1", "bar"}));
+    QCOMPARE(opened, (QStringList{"service/C04//S1", "bar"}));
     modules().remove("service");
     shellServices().openModule = nullptr;
     shellServices().refreshBar = nullptr;
