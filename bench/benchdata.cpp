@@ -10,6 +10,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QStringList>
 #include <cstdio>
 #include <vector>
 
@@ -43,6 +44,139 @@ void fillMembers(const QSqlDatabase &db)
         if (!q.exec())
             throw DbError(q.lastError(), q.lastQuery());
     }
+    guard.commit();
+}
+
+namespace {
+
+// Inserts rows of one table, many rows per statement: a round trip per row would dominate on a server.
+class BatchInsert
+{
+public:
+    BatchInsert(const QSqlDatabase &db, const QString &table, const QStringList &columns)
+        : m_db(db)
+        , m_table(table)
+        , m_columns(columns)
+    {
+    }
+    void add(const QVariantList &row)
+    {
+        m_pending += row;
+        if (++m_rows == kRowsPerStatement)
+            flush();
+    }
+
+    void flush()
+    {
+        if (m_rows == 0)
+            return;
+        if (m_rows != m_preparedRows) {
+            const QString one = QLatin1Char('(') +
+                                QStringList(m_columns.size(), QStringLiteral("?")).join(QLatin1Char(',')) +
+                                QLatin1Char(')');
+            m_query = QSqlQuery(m_db);
+            m_query.prepare(
+                QStringLiteral("insert into %1 (%2) values %3")
+                    .arg(m_table, m_columns.join(QLatin1Char(',')), QStringList(m_rows, one).join(QLatin1Char(','))));
+            m_preparedRows = m_rows;
+        }
+        for (const QVariant &v : std::as_const(m_pending))
+            m_query.addBindValue(v);
+        if (!m_query.exec())
+            throw DbError(m_query.lastError(), m_query.lastQuery());
+        m_pending.clear();
+        m_rows = 0;
+    }
+
+private:
+    // Within the bound-value limits of both backends for tables of up to ten columns.
+    static constexpr int kRowsPerStatement = 100;
+    QSqlDatabase m_db;
+    QString m_table;
+    QStringList m_columns;
+    QSqlQuery m_query;
+    QVariantList m_pending;
+    int m_rows = 0;
+    int m_preparedRows = -1;
+};
+
+QString productNo(int i)
+{
+    return QStringLiteral("47100%1").arg(i, 8, 10, QLatin1Char('0'));
+}
+
+} // namespace
+
+StockSizes StockSizes::scaled(double factor) const
+{
+    auto times = [factor](int n) { return std::max(1, int(n * factor)); };
+    return {times(products), times(vendors), times(documents), times(lines), times(otherLines)};
+}
+
+void fillStock(const QSqlDatabase &db, const StockSizes &sizes)
+{
+    static const char *const kinds[] = {"進貨", "進貨", "進貨", "進貨退回", "調整"};
+    static const char *const stores[] = {"總倉", "門市", "二倉"};
+    TransactionGuard guard(db);
+    {
+        BatchInsert items(db, QStringLiteral("item"),
+                          {"item_no", "item_name", "item_cat", "item_cost", "item_p0", "item_p1", "item_pic"});
+        for (int i = 0; i < sizes.products; ++i)
+            items.add({productNo(i), QStringLiteral("教材%1").arg(i), QStringLiteral("類別%1").arg(i % 20),
+                       QString::number(50 + i % 400), 100 + i % 500, 90 + i % 500,
+                       QStringLiteral("p%1.jpg").arg(i % 50)});
+        items.flush();
+        BatchInsert vendors(db, QStringLiteral("custom1"), {"cus_no", "cus_name", "cus_tel1", "cus_level"});
+        for (int i = 0; i < sizes.vendors; ++i)
+            vendors.add({QStringLiteral("V%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("廠商%1").arg(i),
+                         QStringLiteral("02-2345-%1").arg(i, 4, 10, QLatin1Char('0')), QStringLiteral("1")});
+        vendors.flush();
+        BatchInsert warehouses(db, QStringLiteral("store"), {"comp", "store_no"});
+        // A new database's company has its "總倉" already.
+        for (const char *store : stores) {
+            if (QString::fromUtf8(store) != QStringLiteral("總倉"))
+                warehouses.add({QStringLiteral("總公司"), QString::fromUtf8(store)});
+            warehouses.add({QStringLiteral("分公司"), QString::fromUtf8(store)});
+        }
+        warehouses.flush();
+    }
+    BatchInsert headers(
+        db, QStringLiteral("stock_m"),
+        {"comp", "stock_type", "stock_no", "stock_date", "stock_ip", "stock_store", "stock_total", "stock_ar"});
+    BatchInsert lines(db, QStringLiteral("stock_item"),
+                      {"comp", "stock_type", "stock_no", "stock_sn", "stock_date", "item_no", "stock_store",
+                       "stock_num", "item_q", "item_p"});
+    // Both companies' documents spread over the five years 2020 to 2024, each with its share of the lines.
+    const std::pair<const char *, std::pair<int, int>> companies[] = {
+        {"總公司", {sizes.documents, sizes.lines}}, {"分公司", {std::max(1, sizes.documents / 5), sizes.otherLines}}};
+    int serial = 0;
+    for (const auto &[comp, counts] : companies) {
+        const auto [documents, lineCount] = counts;
+        const QString company = QString::fromUtf8(comp);
+        for (int d = 0; d < documents; ++d, ++serial) {
+            const int day = d * (5 * 360) / documents;
+            const QString date = QStringLiteral("%1/%2/%3")
+                                     .arg(2020 + day / 360)
+                                     .arg(1 + day % 360 / 30, 2, 10, QLatin1Char('0'))
+                                     .arg(1 + day % 30, 2, 10, QLatin1Char('0'));
+            // Scattered, so that each product's lines fall in documents of every kind.
+            const QString kind = QString::fromUtf8(kinds[(quint32(d) * 2654435761u >> 16) % 5]);
+            const QString number = QStringLiteral("D%1").arg(serial, 8, 10, QLatin1Char('0'));
+            const QString store = QString::fromUtf8(stores[d % 3]);
+            const int sign = kind == QStringLiteral("進貨退回") ? -1 : 1;
+            headers.add({company, kind, number, date,
+                         QStringLiteral("V%1").arg(d % sizes.vendors, 4, 10, QLatin1Char('0')), store, 1000, 0});
+            const int first = int(qint64(d) * lineCount / documents);
+            const int end = int(qint64(d + 1) * lineCount / documents);
+            for (int l = first; l < end; ++l) {
+                const int qty = 1 + l % 9;
+                lines.add({company, kind, number, QString::number(l - first + 1), date,
+                           productNo(int((qint64(l) * 7919) % sizes.products)), store, sign * qty, qty, 100});
+            }
+        }
+    }
+    headers.flush();
+    lines.flush();
     guard.commit();
 }
 

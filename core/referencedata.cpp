@@ -52,6 +52,20 @@ const std::vector<ModuleEntry> &moduleEntries()
     return entries;
 }
 
+const ModuleEntry *stockDocumentModule(const QString &stockType)
+{
+    // The purchase windows serve one kind each; sales documents have no window.
+    QString form;
+    if (stockType == QStringLiteral("進貨"))
+        form = QStringLiteral("stock_3");
+    else if (stockType == QStringLiteral("進貨退回"))
+        form = QStringLiteral("stock_4");
+    for (const ModuleEntry &m : moduleEntries())
+        if (!form.isEmpty() && m.formName == form)
+            return &m;
+    return nullptr;
+}
+
 QString initialCompanyName()
 {
     return QStringLiteral("總公司");

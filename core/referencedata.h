@@ -16,6 +16,9 @@ struct ModuleEntry {
 
 const std::vector<ModuleEntry> &moduleEntries();
 
+// The module that shows stock documents of the kind ("進貨": "stock_3"); null for kinds no window shows.
+const ModuleEntry *stockDocumentModule(const QString &stockType);
+
 // Name of the company a new database starts with, so that "admin" can log in and set things up.
 QString initialCompanyName();
 

@@ -1,9 +1,15 @@
 #include "desktop.h"
 
+#include "dialogs.h"
+
 #include "core/datamodule.h"
+#include "core/session.h"
+
+#include <QCoreApplication>
 
 #include <QDesktopServices>
 #include <QDir>
+#include <QFileInfo>
 #include <QMimeDatabase>
 #include <QProcess>
 #include <QUrl>
@@ -52,6 +58,60 @@ QString exportFolder()
     const QString folder = dm ? dm->tempFolder() : QDir::current().filePath(QStringLiteral("temp"));
     QDir().mkpath(folder);
     return folder;
+}
+
+QString pictureFolder()
+{
+    const QString program =
+        session().programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : session().programFolder;
+    return QDir(program).filePath(QStringLiteral("image"));
+}
+
+QString picturePath(const QString &name)
+{
+    // Only a bare file name: a stored path must not reach outside the picture folder.
+    if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) ||
+        name == QLatin1String(".") || name == QLatin1String(".."))
+        return QString();
+    const QString path = QDir(pictureFolder()).filePath(name);
+    return QFileInfo(path).isFile() ? path : QString();
+}
+
+std::optional<QString> browsePicture(QWidget *parent, const QString &caption)
+{
+    const QString folder = pictureFolder();
+    QDir().mkpath(folder);
+    // The kinds of picture the program can show.
+    const QString chosen = dialogs().openFile(
+        parent, caption, folder,
+        QStringLiteral("All (*.jpg *.jpeg *.png *.bmp *.ico *.gif);;JPEG Image File (*.jpg *.jpeg);;PNG Image "
+                       "(*.png);;Bitmaps (*.bmp);;Icons (*.ico);;GIF Image (*.gif)"));
+    if (chosen.isEmpty())
+        return std::nullopt;
+    const QFileInfo file(chosen);
+    // Only the file name is kept, so the picture must lie in the picture folder.
+    if (file.canonicalPath() != QFileInfo(folder).canonicalFilePath()) {
+        dialogs().message(
+            parent, QStringLiteral("資料錯誤"),
+            QStringLiteral("請先把圖片放到圖片資料夾\n%1\n再從那裡選取。").arg(QDir::toNativeSeparators(folder)),
+            MsgIcon::Warning);
+        return std::nullopt;
+    }
+    return file.fileName();
+}
+
+QUrl mailUrl(const QString &address)
+{
+    QUrl url;
+    url.setScheme(QStringLiteral("mailto"));
+    url.setPath(address.trimmed(), QUrl::DecodedMode);
+    return url;
+}
+
+void openMail(const QString &address)
+{
+    if (!address.trimmed().isEmpty())
+        QDesktopServices::openUrl(mailUrl(address));
 }
 
 } // namespace orl

@@ -1,7 +1,11 @@
 #pragma once
 
 #include <QString>
+#include <QUrl>
 #include <functional>
+#include <optional>
+
+class QWidget;
 
 namespace orl {
 
@@ -14,5 +18,18 @@ void setFileOpener(FileOpener opener);
 
 // The folder exports are written to: the temporary folder of link.txt, created when missing.
 QString exportFolder();
+
+// The folder member and product pictures lie in ("image" under the program folder).
+QString pictureFolder();
+// The picture file of a stored name: only a bare name of a file inside the picture folder, else empty.
+QString picturePath(const QString &name);
+// Lets the operator pick a picture in the picture folder; the bare file name, or nothing when the
+// dialog was cancelled or the file lies elsewhere (the operator is told where pictures belong).
+std::optional<QString> browsePicture(QWidget *parent, const QString &caption);
+
+// A "mailto:" link to the address, built so that the address can't smuggle in headers or other parts.
+QUrl mailUrl(const QString &address);
+// Opens the desktop's mail program on a new mail to the address; nothing for an empty address.
+void openMail(const QString &address);
 
 } // namespace orl

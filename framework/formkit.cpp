@@ -115,6 +115,19 @@ bool openReporting(QWidget *parent, Dataset &dataset, const QString &sql, const 
     return reportFailures(parent, [&] { dataset.open(sql, values); });
 }
 
+void addPeriod(QString &sql, QVariantList &values, const QString &column, const DateMaskEdit *from,
+               const DateMaskEdit *to)
+{
+    if (from->isFilled()) {
+        sql += QStringLiteral(" and %1 >= ?").arg(column);
+        values << from->dateText();
+    }
+    if (to->isFilled()) {
+        sql += QStringLiteral(" and %1 <= ?").arg(column);
+        values << to->dateText();
+    }
+}
+
 void onTypedExit(QLineEdit *box, const std::function<void()> &check)
 {
     QObject::connect(box, &QLineEdit::editingFinished, box, [box, check] {

@@ -50,6 +50,9 @@ QWidget *auditStrip(QWidget *parent, Dataset *dataset);
 
 // Opens the dataset; a database error is shown to the operator and gives false.
 bool openReporting(QWidget *parent, Dataset &dataset, const QString &sql, const QVariantList &values = {});
+// Adds " and column >= ?" and " and column <= ?" for the period boxes that are filled.
+void addPeriod(QString &sql, QVariantList &values, const QString &column, const DateMaskEdit *from,
+               const DateMaskEdit *to);
 // Runs check when the operator leaves a box after typing into it (not when a program filled it).
 void onTypedExit(QLineEdit *box, const std::function<void()> &check);
 // Approves (the current user and today) or unlocks the current record and writes it at once,

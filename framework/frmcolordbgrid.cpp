@@ -190,6 +190,9 @@ void TfrmColorDBGrid::setDataset(Dataset *dataset, std::vector<GridColumn> colum
         m_model->setColumns(std::move(columns));
     DBGrid1->setModel(m_model);
     const auto &cols = m_model->columns();
+    m_captions.clear();
+    for (const GridColumn &c : cols)
+        m_captions << c.caption;
     for (int c = 0; c < int(cols.size()); ++c) {
         if (cols[size_t(c)].width > 0)
             DBGrid1->setColumnWidth(c, cols[size_t(c)].width);
@@ -324,8 +327,37 @@ bool TfrmColorDBGrid::DBGrid1KeyPress(QKeyEvent *event)
 
 void TfrmColorDBGrid::DBGrid1TitleClick(int column, const QPoint &globalPos)
 {
+    if (m_titleSort) {
+        sortByTitle(column);
+        return;
+    }
     setFocusedColumn(column);
     PopupMenu1->popup(globalPos);
+}
+
+QString TfrmColorDBGrid::titleCaption(int column) const
+{
+    return m_model ? m_model->column(column).caption : QString();
+}
+
+void TfrmColorDBGrid::sortByTitle(int column)
+{
+    if (!m_dataset || !m_model || column < 0 || column >= m_captions.size() || !m_dataset->isOpen())
+        return;
+    const QString down = QStringLiteral(" ▼");
+    const bool ascending = m_model->column(column).caption.endsWith(down);
+    try {
+        m_dataset->setSort(m_model->columns()[size_t(column)].field, ascending);
+    } catch (const FieldError &e) {
+        dialogs().message(this, QStringLiteral("資料錯誤"), e.message(), MsgIcon::Error);
+        return;
+    }
+    for (int c = 0; c < m_captions.size(); ++c)
+        m_model->column(c).caption = m_captions[c];
+    m_model->column(column).caption = m_captions[column] + (ascending ? QStringLiteral(" ▲") : down);
+    emit m_model->headerDataChanged(Qt::Horizontal, 0, m_captions.size() - 1);
+    setFocusedColumn(column);
+    m_dataset->first();
 }
 
 void TfrmColorDBGrid::sortFocused(bool ascending)

@@ -56,6 +56,10 @@ public:
     bool isReadOnly() const;
     void setColumnHidden(int column, bool hidden);
     void setPickList(int column, const QStringList &items);
+    // A click on a title sorts by its column instead of opening the menu: descending first (the
+    // title gets " ▼"), then ascending (" ▲"), alternating; the other titles return to their captions.
+    void setTitleSort(bool on) { m_titleSort = on; }
+    QString titleCaption(int column) const;
 
     QTableView *DBGrid1;
     QMenu *PopupMenu1;
@@ -96,11 +100,14 @@ protected:
 private:
     void syncFromDataset();
     void sortFocused(bool ascending);
+    void sortByTitle(int column);
 
     QPointer<Dataset> m_dataset;
     DatasetModel *m_model = nullptr;
     bool m_syncing = false;
     int m_wheelRest = 0;
+    bool m_titleSort = false;
+    QStringList m_captions; // the columns' own captions, for the title sort
 };
 
 } // namespace orl

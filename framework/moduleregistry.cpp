@@ -60,19 +60,20 @@ QString moduleCaption(const QString &windowName)
 
 } // namespace
 
-void openDocumentModule(QWidget *parent, const QString &title, const QString &windowName, const QString &programCode,
-                        const QString &documentToOpen)
+bool openDocumentModule(QWidget *parent, const QString &title, const QString &windowName, const QString &programCode,
+                        const QString &documentToOpen, const QString &documentKind)
 {
     const ShellServices &shell = shellServices();
     if (!modules().has(windowName) || !shell.openModule) {
         dialogs().message(parent, title,
                           QStringLiteral("「%1」尚未提供，無法調閱這張單據。").arg(moduleCaption(windowName)),
                           MsgIcon::Information);
-        return;
+        return false;
     }
-    shell.openModule(windowName, programCode, documentToOpen);
+    shell.openModule(windowName, programCode, documentKind, documentToOpen);
     if (shell.refreshBar)
         shell.refreshBar();
+    return true;
 }
 
 } // namespace orl

@@ -1,6 +1,9 @@
 #include "opendocument.h"
 
+#include "dialogs.h"
 #include "shellservices.h"
+
+#include "core/referencedata.h"
 
 namespace orl {
 
@@ -17,6 +20,18 @@ void openServiceDocument(QWidget *parent, const QString &title, const QString &s
         return;
     }
     openDocumentModule(parent, title, window, code, serNo);
+}
+
+bool openStockDocument(QWidget *parent, const QString &stockType, const QString &stockNo)
+{
+    const QString title = QStringLiteral("調閱單據");
+    const ModuleEntry *module = stockDocumentModule(stockType);
+    if (!module) {
+        dialogs().message(parent, title, QStringLiteral("「%1」單據沒有可調閱的畫面。").arg(stockType),
+                          MsgIcon::Information);
+        return false;
+    }
+    return openDocumentModule(parent, title, module->formName, module->programCode, stockNo, stockType);
 }
 
 } // namespace orl

@@ -25,8 +25,10 @@ struct PickedMember {
 // disabled). Tests replace entries.
 struct ShellServices {
     // Opens a module as its menu item does, window-count and rights checks included; the document
-    // number, when given, is the one the opened window shows first.
-    std::function<void(const QString &windowName, const QString &programCode, const QString &documentToOpen)>
+    // kind is the one of windows that serve several, the document number, when given, is the one
+    // the opened window shows first.
+    std::function<void(const QString &windowName, const QString &programCode, const QString &documentKind,
+                       const QString &documentToOpen)>
         openModule;
     // Rebuilds the main window's bar of window buttons.
     std::function<void()> refreshBar;
@@ -40,15 +42,18 @@ struct ShellServices {
     std::function<std::optional<PickedMember>(QWidget *parent)> pickMember;
     // The member label dialog (modal).
     std::function<void(QWidget *parent)> memberLabels;
+    // The product label dialog (modal).
+    std::function<void(QWidget *parent)> productLabels;
     // Today's to-dos, shown modally once the operator has logged in.
     std::function<void(QWidget *parent)> todayTodos;
 };
 
 ShellServices &shellServices();
 
-// An open-document button: opens the module with its checks on the document, or tells the operator
-// (under title) that the module isn't there yet.
-void openDocumentModule(QWidget *parent, const QString &title, const QString &windowName, const QString &programCode,
-                        const QString &documentToOpen);
+// An open-document button: opens the module with its checks on the document (of the kind, for
+// windows that serve several) and rebuilds the window bar, or tells the operator (under title) that
+// the module isn't there yet and gives false.
+bool openDocumentModule(QWidget *parent, const QString &title, const QString &windowName, const QString &programCode,
+                        const QString &documentToOpen, const QString &documentKind = QString());
 
 } // namespace orl

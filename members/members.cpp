@@ -2,7 +2,9 @@
 
 #include "tcanaly3.h"
 #include "tclabel.h"
+#include "tcusinput.h"
 #include "tnuminput.h"
+#include "tplabel.h"
 #include "tschudle.h"
 #include "ttodosch.h"
 
@@ -32,12 +34,20 @@ void printLabels(QWidget *parent)
     dialog.exec();
 }
 
+void printProductLabels(QWidget *parent)
+{
+    TTplabel dialog(parent);
+    dialog.exec();
+}
+
 } // namespace
 
 void registerMembersModules()
 {
     modules().add(QStringLiteral("numinput"),
                   [](QWidget *parent, const ModuleContext &context) { return new Tnuminput(parent, context); });
+    modules().add(QStringLiteral("cusinput"),
+                  [](QWidget *parent, const ModuleContext &context) { return new Tcusinput(parent, context); });
     modules().add(QStringLiteral("canaly3"),
                   [](QWidget *parent, const ModuleContext &context) { return new Tcanaly3(parent, context); });
     modules().add(QStringLiteral("schudle"),
@@ -45,6 +55,7 @@ void registerMembersModules()
     shellServices().pickMember = lookUpMember;
     shellServices().todayTodos = showTodayTodos;
     shellServices().memberLabels = printLabels;
+    shellServices().productLabels = printProductLabels;
 }
 
 } // namespace orl

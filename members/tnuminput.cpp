@@ -3,6 +3,7 @@
 #include "memberrules.h"
 #include "members.h"
 
+#include "framework/desktop.h"
 #include "framework/dialogs.h"
 #include "framework/moduleregistry.h"
 #include "framework/reporting.h"
@@ -521,23 +522,6 @@ void Tnuminput::showPicture()
     }
     Image1->setPixmap(pix.scaled(Image1->size(), Qt::KeepAspectRatio, Qt::SmoothTransformation));
     Image1->show();
-}
-
-QString Tnuminput::pictureFolder()
-{
-    const QString program =
-        session().programFolder.isEmpty() ? QCoreApplication::applicationDirPath() : session().programFolder;
-    return QDir(program).filePath(QStringLiteral("image"));
-}
-
-QString Tnuminput::picturePath(const QString &name)
-{
-    // Only a bare file name: a stored path must not reach outside the picture folder.
-    if (name.isEmpty() || name.contains(QLatin1Char('/')) || name.contains(QLatin1Char('\\')) ||
-        name == QLatin1String(".") || name == QLatin1String(".."))
-        return QString();
-    const QString path = QDir(pictureFolder()).filePath(name);
-    return QFileInfo(path).isFile() ? path : QString();
 }
 
 void Tnuminput::setCreating(bool creating)

@@ -8,7 +8,6 @@
 class QFrame;
 class QPushButton;
 class QTabWidget;
-class QUrl;
 
 namespace orl {
 
@@ -121,11 +120,6 @@ public:
     void importChooseClick();
     void importRunClick();
     void exportClick();
-
-    // The picture file shown for a stored name: only a bare name inside the picture folder.
-    static QString pictureFolder();
-    static QString picturePath(const QString &name);
-    static QUrl mailUrl(const QString &address);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

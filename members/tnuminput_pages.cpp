@@ -14,32 +14,12 @@
 #include "core/datamodule.h"
 #include "core/sqldialect.h"
 
-#include <QDesktopServices>
 #include <QDir>
 #include <QFileInfo>
 #include <QFrame>
 #include <QPushButton>
-#include <QUrl>
 
 namespace orl {
-
-namespace {
-
-// The period conditions of a query, for the boxes that hold a date.
-void addPeriod(QString &sql, QVariantList &values, const QString &column, const DateMaskEdit *from,
-               const DateMaskEdit *to)
-{
-    if (from->isFilled()) {
-        sql += QStringLiteral(" and %1 >= ?").arg(column);
-        values << from->dateText();
-    }
-    if (to->isFilled()) {
-        sql += QStringLiteral(" and %1 <= ?").arg(column);
-        values << to->dateText();
-    }
-}
-
-} // namespace
 
 void Tnuminput::hisQueryClick()
 {
@@ -143,46 +123,17 @@ void Tnuminput::addressClick(bool contact)
     CheckBtnState();
 }
 
-QUrl Tnuminput::mailUrl(const QString &address)
-{
-    // Built as a URL so that the address can't smuggle in headers or other parts.
-    QUrl url;
-    url.setScheme(QStringLiteral("mailto"));
-    url.setPath(address.trimmed(), QUrl::DecodedMode);
-    return url;
-}
-
 void Tnuminput::mailButtonClick()
 {
-    const QString address = cus_mail->text().trimmed();
-    if (address.isEmpty())
-        return;
-    QDesktopServices::openUrl(mailUrl(address));
+    openMail(cus_mail->text());
 }
 
 void Tnuminput::picButtonClick()
 {
     if (ADOQuery1->isEmpty())
         return;
-    const QString folder = pictureFolder();
-    QDir().mkpath(folder);
-    const QString chosen = dialogs().openFile(
-        this, QStringLiteral("開啟圖片"), folder,
-        QStringLiteral("All (*.jpg *.jpeg *.bmp *.ico *.emf *.wmf);;JPEG Image File (*.jpg);;JPEG Image File "
-                       "(*.jpeg);;Bitmaps (*.bmp);;Icons (*.ico);;Enhanced Metafiles (*.emf);;Metafiles "
-                       "(*.wmf);;GIF Image (*.gif)"));
-    if (chosen.isEmpty())
-        return;
-    const QFileInfo file(chosen);
-    // The member keeps only the file name, so the picture must lie in the picture folder.
-    if (file.canonicalPath() != QFileInfo(folder).canonicalFilePath()) {
-        dialogs().message(
-            this, QStringLiteral("資料錯誤"),
-            QStringLiteral("請先把圖片放到圖片資料夾\n%1\n再從那裡選取。").arg(QDir::toNativeSeparators(folder)),
-            MsgIcon::Warning);
-        return;
-    }
-    if (!reportFailures(this, [&] { ADOQuery1->setValue(QStringLiteral("cus_pic"), file.fileName()); }))
+    const auto name = browsePicture(this, QStringLiteral("開啟圖片"));
+    if (!name || !reportFailures(this, [&] { ADOQuery1->setValue(QStringLiteral("cus_pic"), *name); }))
         return;
     showPicture();
     CheckBtnState();

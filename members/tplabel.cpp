@@ -1,7 +1,6 @@
 #include "tplabel.h"
 
 #include "core/datamodule.h"
-#include "core/session.h"
 #include "framework/dialogs.h"
 #include "framework/frmcolordbgrid.h"
 #include "framework/lookups.h"
@@ -154,8 +153,7 @@ void TTplabel::SpeedButton3Click()
         return;
     if (auto rows = expandedLabels())
         showReport(this, file,
-                   productLabelData(TDataModule1::CUSConnection1(), session().company, rows, CheckBox1->isChecked(),
-                                    SpinBox1->value()));
+                   productLabelData(TDataModule1::CUSConnection1(), rows, CheckBox1->isChecked(), SpinBox1->value()));
 }
 
 void TTplabel::Label1Click()
@@ -165,8 +163,7 @@ void TTplabel::Label1Click()
         return;
     if (auto rows = expandedLabels())
         designReport(this, file,
-                     productLabelData(TDataModule1::CUSConnection1(), session().company, rows, CheckBox1->isChecked(),
-                                      SpinBox1->value()));
+                     productLabelData(TDataModule1::CUSConnection1(), rows, CheckBox1->isChecked(), SpinBox1->value()));
 }
 
 } // namespace orl

@@ -105,8 +105,8 @@ ReportData memberLabelData(std::shared_ptr<const RowListSource> list, int blanks
     return data;
 }
 
-ReportData productLabelData(const QSqlDatabase &db, const QString &company,
-                            std::shared_ptr<const RowListSource> expanded, bool printPrice, int blanks)
+ReportData productLabelData(const QSqlDatabase &db, std::shared_ptr<const RowListSource> expanded, bool printPrice,
+                            int blanks)
 {
     ReportData data;
     data.addDataset(QLatin1String(kLabelDataset), expanded);
@@ -115,13 +115,12 @@ ReportData productLabelData(const QSqlDatabase &db, const QString &company,
     // Consecutive labels of one product share its row; read it once per product.
     auto cache = std::make_shared<QHash<QString, ReportData::SourcePtr>>();
     data.addFollower(QLatin1String(kLabelProductDataset), QLatin1String(kLabelDataset),
-                     [db, company, expanded, cache](int row) -> ReportData::SourcePtr {
+                     [db, expanded, cache](int row) -> ReportData::SourcePtr {
                          const QString itemNo = expanded->value(row, QStringLiteral("P02")).toString();
                          if (const auto it = cache->constFind(itemNo); it != cache->constEnd())
                              return it.value();
                          QSqlQuery q(db);
-                         q.prepare(QStringLiteral("select * from item where comp = ? and item_no = ?"));
-                         q.addBindValue(company);
+                         q.prepare(QStringLiteral("select * from item where item_no = ?"));
                          q.addBindValue(itemNo);
                          ReportData::SourcePtr src;
                          if (!itemNo.isEmpty() && q.exec())

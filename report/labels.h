@@ -51,9 +51,9 @@ inline constexpr const char *kLabelProductDataset = "product";
 // half-used sheet can be fed again).
 ReportData memberLabelData(std::shared_ptr<const RowListSource> list, int blanks = 0);
 // Product labels: the expanded rows after `blanks` empty positions, the current product's `item`
-// row of the company (read with bound values whenever the labels move on) and the variable "prt"
-// (print the price).
-ReportData productLabelData(const QSqlDatabase &db, const QString &company,
-                            std::shared_ptr<const RowListSource> expanded, bool printPrice, int blanks = 0);
+// row (products are shared by the companies, so found by number alone; read with bound values
+// whenever the labels move on) and the variable "prt" (print the price).
+ReportData productLabelData(const QSqlDatabase &db, std::shared_ptr<const RowListSource> expanded, bool printPrice,
+                            int blanks = 0);
 
 } // namespace orl

@@ -5,6 +5,7 @@
 #include "framework/dialogs.h"
 #include "framework/reporting.h"
 #include "framework/shellservices.h"
+#include "inventory/inventory.h"
 #include "members/addresswizard.h"
 #include "members/members.h"
 #include "shell/frmsetup.h"
@@ -83,14 +84,16 @@ int main(int argc, char *argv[])
     orl::registerShellModules();
     orl::registerMembersModules();
     orl::registerAddressWizard();
+    orl::registerInventoryModules();
 
     orl::TMainForm mainForm(&dataModule);
     QSettings registry(QStringLiteral("ftxjvtaa"), QStringLiteral("kavro"));
     if (!mainForm.FormCreate(registry))
         return 0;
     orl::ShellServices &services = orl::shellServices();
-    services.openModule = [&mainForm](const QString &window, const QString &code, const QString &document) {
-        mainForm.launcher()->openModule(window, code, QString(), true, true, document);
+    services.openModule = [&mainForm](const QString &window, const QString &code, const QString &kind,
+                                      const QString &document) {
+        mainForm.launcher()->openModule(window, code, kind, true, true, document);
     };
     services.refreshBar = [&mainForm] { mainForm.launcher()->MainMDIspeedButtonCheck(); };
     // Without a window manager maximising does nothing: take the whole screen first.

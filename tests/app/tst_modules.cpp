@@ -6,6 +6,7 @@
 #include "fees/fees.h"
 #include "framework/dialogs.h"
 #include "framework/moduleregistry.h"
+#include "inventory/inventory.h"
 #include "members/addresswizard.h"
 #include "members/members.h"
 #include "shell/launcher.h"
@@ -52,6 +53,7 @@ void TestModules::initTestCase()
     registerShellModules();
     registerMembersModules();
     registerAddressWizard();
+    registerInventoryModules();
     QVERIFY(!modules().names().isEmpty());
 }
 

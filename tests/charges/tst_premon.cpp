@@ -437,8 +437,9 @@ void TestPremon::openDocumentByKind()
     // Through the launcher as the program wires it: rights of the program code, the document handed over.
     QMdiArea area;
     ModuleLauncher launcher(&area, nullptr);
-    shellServices().openModule = [&launcher](const QString &window, const QString &code, const QString &document) {
-        launcher.openModule(window, code, QString(), true, true, document);
+    shellServices().openModule = [&launcher](const QString &window, const QString &code, const QString &kind,
+                                             const QString &document) {
+        launcher.openModule(window, code, kind, true, true, document);
     };
     QStringList opened;
     for (const char *name : {"numservice", "service"})

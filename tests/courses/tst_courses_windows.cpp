@@ -298,7 +298,7 @@ void TestCoursesWindows::openDocument()
     ScriptedDialogs dialogs;
     Tclass_set w(nullptr, windowContext());
     QStringList opened;
-    shellServices().openModule = [&](const QString &window, const QString &code, const QString &doc) {
+    shellServices().openModule = [&](const QString &window, const QString &code, const QString &, const QString &doc) {
         opened << window + "|" + code + "|" + doc;
     };
     modules().remove("service");

@@ -1,6 +1,7 @@
 #include "core/referencedata.h"
 #include "core/sheetreader.h"
 #include "core/sqldialect.h"
+#include "framework/desktop.h"
 #include "framework/dialogs.h"
 #include "framework/moduleregistry.h"
 #include "framework/shellservices.h"
@@ -563,12 +564,12 @@ void TestMembers::addressIntroducerPictureAndMail()
     shellServices().pickAddress = [](QWidget *) { return AddressPick{}; };
     w.addressClick(true);
     QCOMPARE(w.ADOQuery1->state(), Dataset::State::Browse);
-    QCOMPARE(Tnuminput::picturePath("a001.png"), fresh->folder() + "/image/a001.png");
-    QCOMPARE(Tnuminput::picturePath("../outside.png"), QString());
-    QCOMPARE(Tnuminput::picturePath(fresh->folder() + "/outside.png"), QString());
-    QCOMPARE(Tnuminput::picturePath("gone.png"), QString());
+    QCOMPARE(picturePath("a001.png"), fresh->folder() + "/image/a001.png");
+    QCOMPARE(picturePath("../outside.png"), QString());
+    QCOMPARE(picturePath(fresh->folder() + "/outside.png"), QString());
+    QCOMPARE(picturePath("gone.png"), QString());
 
-    QCOMPARE(Tnuminput::mailUrl("a b@example.tw?cc=x@y.z").toString(QUrl::FullyEncoded),
+    QCOMPARE(mailUrl("a b@example.tw?cc=x@y.z").toString(QUrl::FullyEncoded),
              QString("mailto:a%20b@example.tw%3Fcc=x@y.z"));
 }
 
@@ -591,12 +592,13 @@ void TestMembers::openDocumentNamesMissingModule()
     // Once the module is there, the document number is handed over and the shell opens it.
     modules().add("service", [](QWidget *, const ModuleContext &) { return nullptr; });
     QStringList opened;
-    shellServices().openModule = [&opened](const QString &win, const QString &code, const QString &document) {
-        opened << win + "/" + code + "/" + document;
+    shellServices().openModule = [&opened](const QString &win, const QString &code, const QString &kind,
+                                           const QString &document) {
+        opened << win + "/" + code + "/" + kind + "/" + document;
     };
     shellServices().refreshBar = [&opened] { opened << "bar"; };
     w.openDocClick();
-    QCOMPARE(opened, (QStringList{"service/C04/S1", "bar"}));
+    QCOMPARE(opened, (QStringList{"service/C04//S1", "bar"}));
     modules().remove("service");
     shellServices().openModule = nullptr;
     shellServices().refreshBar = nullptr;

@@ -725,10 +725,11 @@ void TestReport::productLabelsReadTheProductRow()
 {
     ORL_FRESH_DB(fresh);
     QSqlDatabase db = fresh->db();
+    // Products are shared: the product window leaves their company empty.
+    exec(db, "insert into item (item_no, item_name, item_p0, item_pt) values (?, ?, ?, ?)",
+         {"4710088412348", "兒童水彩筆組", 350, 299});
     exec(db, "insert into item (item_no, item_name, item_p0, item_pt, comp) values (?, ?, ?, ?, ?)",
-         {"4710088412348", "兒童水彩筆組", 350, 299, "總公司"});
-    exec(db, "insert into item (item_no, item_name, item_p0, item_pt, comp) values (?, ?, ?, ?, ?)",
-         {"4712345678900", "素描本", 120, 0, "總公司"});
+         {"4712345678900", "素描本", 120, 0, "分公司"});
     // Another workstation's scratch rows stay where they are: the print works on its own copy.
     exec(db, "insert into ptemp1 (P02) values (?)", {"其他工作站"});
 
@@ -736,11 +737,11 @@ void TestReport::productLabelsReadTheProductRow()
         productList({{"1", "4710088412348", "兒童水彩筆組", "350"}, {"1", "4712345678900", "素描本", "120"}});
     const auto labels = expandProductLabels(*list, nullptr);
     const ReportTemplate t = templateFrom("xr價格標籤.fr3");
-    const ReportDocument withPrice = layoutReport(t, productLabelData(db, "總公司", labels, true, 1), fixedOptions());
+    const ReportDocument withPrice = layoutReport(t, productLabelData(db, labels, true, 1), fixedOptions());
     QCOMPARE(texts(withPrice, 0, "特價"), QStringList({"特價 $299"}));
     QCOMPARE(texts(withPrice, 0, "定價"), QStringList({"定價 $350", "定價 $120"}));
     QCOMPARE(texts(withPrice, 0, "條碼"), QStringList({"4710088412348", "4712345678900"}));
-    const ReportDocument noPrice = layoutReport(t, productLabelData(db, "總公司", labels, false), fixedOptions());
+    const ReportDocument noPrice = layoutReport(t, productLabelData(db, labels, false), fixedOptions());
     QVERIFY(texts(noPrice, 0, "定價").isEmpty());
     QVERIFY(texts(noPrice, 0, "特價").isEmpty());
     QCOMPARE(scalar(db, "select count(*) from ptemp1", {}).toInt(), 1);
@@ -749,7 +750,7 @@ void TestReport::productLabelsReadTheProductRow()
     auto many = std::make_shared<RowListSource>(labelColumns());
     for (int i = 0; i < 41; ++i)
         many->appendRow(QVariantMap{{"P02", "4712345678900"}, {"P03", QString("品項%1").arg(i + 1)}});
-    const ReportDocument sheets = layoutReport(t, productLabelData(db, "總公司", many, false), fixedOptions());
+    const ReportDocument sheets = layoutReport(t, productLabelData(db, many, false), fixedOptions());
     QCOMPARE(sheets.pages.size(), 2);
     QCOMPARE(texts(sheets, 0, "品名").size(), 40);
     QCOMPARE(texts(sheets, 1, "品名"), QStringList({"品項41"}));
@@ -759,7 +760,7 @@ void TestReport::productLabelsReadTheProductRow()
     QVERIFY(fifth && fifth->text == "品項5");
     // Blank positions count on the sheet: after 39 of them the second label starts a new sheet.
     const ReportDocument fed =
-        layoutReport(t, productLabelData(db, "總公司", expandProductLabels(*list, nullptr), false, 39), fixedOptions());
+        layoutReport(t, productLabelData(db, expandProductLabels(*list, nullptr), false, 39), fixedOptions());
     QCOMPARE(fed.pages.size(), 2);
     QCOMPARE(texts(fed, 0, "品名"), QStringList({"兒童水彩筆組"}));
     QCOMPARE(texts(fed, 1, "品名"), QStringList({"素描本"}));

@@ -18,6 +18,7 @@
 #include "framework/moduleregistry.h"
 #include "framework/shellservices.h"
 #include "framework/tsbase.h"
+#include "inventory/inventory.h"
 #include "members/addresswizard.h"
 #include "members/members.h"
 #include "members/taddr1.h"
@@ -461,6 +462,7 @@ int main(int argc, char *argv[])
     registerShellModules();
     registerMembersModules();
     registerAddressWizard();
+    registerInventoryModules();
 
     TMainForm form(&dm);
     Shell shell{&form};
@@ -477,8 +479,9 @@ int main(int argc, char *argv[])
     form.setCaption();
     // The same services as the program's main() gives the windows.
     ShellServices &services = shellServices();
-    services.openModule = [&form](const QString &window, const QString &code, const QString &document) {
-        form.launcher()->openModule(window, code, QString(), true, true, document);
+    services.openModule = [&form](const QString &window, const QString &code, const QString &kind,
+                                  const QString &document) {
+        form.launcher()->openModule(window, code, kind, true, true, document);
     };
     services.refreshBar = [&form] { form.launcher()->MainMDIspeedButtonCheck(); };
     form.setGeometry(QRect(QPoint(0, 0), kScreen));
