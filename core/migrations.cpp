@@ -29,6 +29,8 @@ void applyStep(const QSqlDatabase &db, const std::vector<TableDef> &tables, int 
             for (const ColumnDef &c : t.columns)
                 if (c.since == version)
                     exec(db, addColumnStatement(t, c, dialect));
+            for (const QString &sql : addedIndexStatements(t, version))
+                exec(db, sql);
         }
     }
 }

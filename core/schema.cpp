@@ -190,6 +190,7 @@ struct KeySpec {
     const char *table;
     bool unique;
     const char *columns;
+    int since = 1;
 };
 
 // Natural keys the modules find rows by, and the indexes of their frequent lookups.
@@ -234,6 +235,8 @@ const KeySpec kKeys[] = {
     {"student_active", false, "comp class_no"},
     {"student_active", false, "comp class_userno"},
     {"item", true, "item_no"},
+    // A product's movements and stock are summed from its lines of one company.
+    {"stock_item", false, "comp item_no stock_date", 2},
     {"ZIPCODE", false, "CITY AREA"},
 };
 
@@ -300,7 +303,10 @@ template <size_t N> std::vector<TableDef> build(const RawTable (&raw)[N])
             if (t.name != QLatin1String(k.table))
                 continue;
             const QStringList cols = QString::fromLatin1(k.columns).split(QLatin1Char(' '));
-            (k.unique ? t.uniqueKeys : t.indexes).push_back(cols);
+            if (k.unique)
+                t.uniqueKeys.push_back(cols);
+            else
+                t.indexes.push_back({cols, k.since});
         }
         t.caption = t.name;
         for (const NameSpec &n : kNames) {
@@ -362,6 +368,8 @@ int currentSchemaVersion()
             v = std::max(v, t.since);
             for (const ColumnDef &c : t.columns)
                 v = std::max(v, c.since);
+            for (const IndexDef &i : t.indexes)
+                v = std::max(v, i.since);
         }
     return v;
 }

@@ -15,11 +15,16 @@ struct ColumnDef {
     int since = 1; // schema version that added the column
 };
 
+struct IndexDef {
+    QStringList columns;
+    int since = 1; // schema version that added the index
+};
+
 struct TableDef {
     QString name;
     std::vector<ColumnDef> columns;
     std::vector<QStringList> uniqueKeys;
-    std::vector<QStringList> indexes;
+    std::vector<IndexDef> indexes;
     int since = 1;
     // How a message names one row: a caption and the columns that tell rows apart for an operator.
     QString caption;

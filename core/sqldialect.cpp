@@ -44,6 +44,16 @@ QString rowIdDefinition(Dialect d)
     return {};
 }
 
+// Indexes are named by their place in the table's list, so a database created at the latest
+// version and one brought up to it step by step carry the same names.
+QString indexStatement(const TableDef &table, size_t i)
+{
+    return QStringLiteral("create index ix_%1_%2 on %1 (%3)")
+        .arg(table.name.toLower())
+        .arg(i + 1)
+        .arg(table.indexes[i].columns.join(QStringLiteral(", ")));
+}
+
 } // namespace
 
 QStringList createTableStatements(const TableDef &table, Dialect dialect, int version)
@@ -60,12 +70,18 @@ QStringList createTableStatements(const TableDef &table, Dialect dialect, int ve
                    .arg(table.name.toLower())
                    .arg(++n)
                    .arg(key.join(QStringLiteral(", ")));
-    n = 0;
-    for (const QStringList &key : table.indexes)
-        out << QStringLiteral("create index ix_%1_%2 on %1 (%3)")
-                   .arg(table.name.toLower())
-                   .arg(++n)
-                   .arg(key.join(QStringLiteral(", ")));
+    for (size_t i = 0; i < table.indexes.size(); ++i)
+        if (table.indexes[i].since <= version)
+            out << indexStatement(table, i);
+    return out;
+}
+
+QStringList addedIndexStatements(const TableDef &table, int version)
+{
+    QStringList out;
+    for (size_t i = 0; i < table.indexes.size(); ++i)
+        if (table.indexes[i].since == version)
+            out << indexStatement(table, i);
     return out;
 }
 

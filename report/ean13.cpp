@@ -22,16 +22,6 @@ bool allDigits(const QString &s)
 }
 } // namespace
 
-int ean13CheckDigit(const QString &twelveDigits)
-{
-    if (twelveDigits.size() != 12 || !allDigits(twelveDigits))
-        return -1;
-    int sum = 0;
-    for (int i = 0; i < 12; ++i)
-        sum += (twelveDigits.at(i).unicode() - '0') * (i % 2 ? 3 : 1);
-    return (10 - sum % 10) % 10;
-}
-
 QString ean13Normalize(const QString &digits)
 {
     const QString s = digits.trimmed();

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "core/barcode.h"
+
 #include <QString>
 
 namespace orl {
 
-// Check digit of the first twelve digits of an article number; -1 unless twelve digits are given.
-int ean13CheckDigit(const QString &twelveDigits);
 // The full 13-digit number: twelve digits get their check digit, thirteen must carry the right
 // one. Empty when the text is not an article number.
 QString ean13Normalize(const QString &digits);

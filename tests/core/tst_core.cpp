@@ -32,6 +32,7 @@ private slots:
     void tempCleanupTouchesOnlyFilesOfTemp();
 
     void schemaHasEveryColumn();
+    void upgradeAddsTheStockIndex();
     void sqlServerDdl();
     void chineseTextRoundTrip();
     void naturalKeysAreUniquePerCompany();
@@ -254,6 +255,36 @@ void TestCore::schemaHasEveryColumn()
     QCOMPARE(storedSchemaVersion(db), currentSchemaVersion());
     QVERIFY(findTable(QStringLiteral("custom"))->column(QStringLiteral("cus_bank3")));
     QCOMPARE(findTable(QStringLiteral("account"))->column(QStringLiteral("user_pas"))->width, 255);
+}
+
+void TestCore::upgradeAddsTheStockIndex()
+{
+    ORL_FRESH_DB(fresh);
+    const QSqlDatabase db = fresh->db();
+    const QString sql = dialectOf(db) == Dialect::PostgreSQL
+                            ? QStringLiteral("select count(*) from pg_indexes where indexname = ?")
+                            : QStringLiteral("select count(*) from sqlite_master where type = 'index' and name = ?");
+    const TableDef &lines = *findTable(QStringLiteral("stock_item"));
+    const auto added = std::find_if(lines.indexes.begin(), lines.indexes.end(), [](const IndexDef &i) {
+        return i.columns == QStringList{"comp", "item_no", "stock_date"};
+    });
+    QVERIFY(added != lines.indexes.end());
+    QCOMPARE(added->since, 2);
+    const QVariantList name{QStringLiteral("ix_stock_item_%1").arg(added - lines.indexes.begin() + 1)};
+    // A new database has it from the start.
+    QCOMPARE(scalar(db, sql, name).toInt(), 1);
+
+    // A database of version 1 is the same schema without it; the upgrade adds it and keeps the rows.
+    exec(db, QStringLiteral("drop index ") + name.first().toString());
+    exec(db, QStringLiteral("update schema_version set version = 1"));
+    exec(db, QStringLiteral("insert into stock_item (comp, item_no, stock_num) values (?, ?, ?)"), {"總公司", "P1", 5});
+    QCOMPARE(storedSchemaVersion(db), 1);
+    ensureSchema(db, SchemaSet::Membership);
+    QCOMPARE(storedSchemaVersion(db), 2);
+    QCOMPARE(scalar(db, sql, name).toInt(), 1);
+    QCOMPARE(scalar(db, QStringLiteral("select sum(stock_num) from stock_item")).toInt(), 5);
+    // The reference rows of version 1 are not written twice.
+    QCOMPARE(scalar(db, QStringLiteral("select count(*) from company")).toInt(), 1);
 }
 
 void TestCore::sqlServerDdl()
