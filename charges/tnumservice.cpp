@@ -59,6 +59,7 @@ Tnumservice::Tnumservice(QWidget *parent, const ModuleContext &context)
 void Tnumservice::setDefaults()
 {
     ServiceWindow::setDefaults();
+    // Read once, as the window opens.
     reportFailures(this, [&] {
         QSqlQuery q = exec(serviceQuery->database(),
                            QStringLiteral("select distinct item_cat from service_list where comp = ? order by item_cat"),
@@ -66,7 +67,11 @@ void Tnumservice::setDefaults()
         while (q.next())
             m_categories << q.value(0).toString();
     });
-    TfrmColorDBGrid1->setPickList(0, m_categories);
+}
+
+void Tnumservice::updateControls()
+{
+    ServiceWindow::updateControls();
     lineMoved();
 }
 
@@ -77,8 +82,10 @@ QStringList Tnumservice::itemsOfLine() const
 
 void Tnumservice::lineMoved()
 {
-    if (!TfrmColorDBGrid1->model())
+    // The grid gets its columns once the window is made.
+    if (!TfrmColorDBGrid1->model() || TfrmColorDBGrid1->model()->columnCount() < 2)
         return;
+    TfrmColorDBGrid1->setPickList(0, m_categories);
     m_lineCategory = itemQuery->isEmpty() ? QString() : itemQuery->text(QStringLiteral("item_cat"));
     m_lineItem = itemQuery->isEmpty() ? QString() : itemQuery->text(QStringLiteral("item_name"));
     TfrmColorDBGrid1->setPickList(1, itemsOfLine());

@@ -30,6 +30,7 @@ public:
 
 protected:
     void setDefaults() override;
+    void updateControls() override;
 
 private:
     void lineChanged(int row);

@@ -65,10 +65,11 @@ void setCell(Dataset &set, int storageRow, const QString &field, const QVariant 
 }
 
 // Gives the visible rows the header's number and kind, and their positions 01, 02 …
-void numberRows(Dataset &set, const QString &serNo, const QString &serType)
+void numberRows(Dataset &set, const QString &company, const QString &serNo, const QString &serType)
 {
     for (int row = 0; row < set.recordCount(); ++row) {
         const int r = set.storageRowAt(row);
+        setCell(set, r, QStringLiteral("comp"), company);
         setCell(set, r, QStringLiteral("ser_no"), serNo);
         setCell(set, r, QStringLiteral("ser_type"), serType);
         setCell(set, r, QStringLiteral("sn"), position(row + 1));
@@ -106,9 +107,9 @@ qint64 roundHalfAway(qint64 numerator, qint64 denominator)
 
 ServiceTotals serviceTotals(qint64 linesSum, const QString &taxKind)
 {
-    if (taxKind == QLatin1String("外加"))
+    if (taxKind == QStringLiteral("外加"))
         return {linesSum, roundHalfAway(linesSum * 5, 100), roundHalfAway(linesSum * 105, 100)};
-    if (taxKind == QLatin1String("內含"))
+    if (taxKind == QStringLiteral("內含"))
         return {roundHalfAway(linesSum * 20, 21), roundHalfAway(linesSum, 21), linesSum};
     return {linesSum, 0, linesSum};
 }
@@ -191,6 +192,8 @@ bool saveServiceDocument(const QString &company, ServiceDocument &doc)
     if (header.text(QStringLiteral("ser_ip")).trimmed().isEmpty() ||
         header.text(QStringLiteral("ser_no")).trimmed().isEmpty())
         throw UserError(QStringLiteral("客戶及單據編號不可以為空!"));
+    if (header.text(QStringLiteral("ser_type")) != doc.kind.serType)
+        header.setValue(QStringLiteral("ser_type"), doc.kind.serType);
     recomputeServiceTotals(doc);
     if (amountOf(header.value(QStringLiteral("ser_ar"))) < 0)
         throw UserError(QStringLiteral("收款金額不得大於未收金額!"));
@@ -222,7 +225,7 @@ bool saveServiceDocument(const QString &company, ServiceDocument &doc)
     const QString member = header.text(QStringLiteral("ser_ip")).trimmed();
     const auto numberAll = [&](const QString &no) {
         for (Dataset *set : {&doc.lines, &doc.receipts, &doc.deductions})
-            numberRows(*set, no, doc.kind.serType);
+            numberRows(*set, company, no, doc.kind.serType);
     };
     numberAll(header.text(QStringLiteral("ser_no")));
 

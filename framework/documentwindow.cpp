@@ -145,6 +145,19 @@ bool DocumentWindow::showDocument(const QString &wanted)
     return found;
 }
 
+void DocumentWindow::openHandedDocument(const QString &wanted)
+{
+    if (wanted.isEmpty())
+        return;
+    if (hasUnsavedChanges() || m_header->isEditing()) {
+        dialogs().message(this, windowTitle(),
+                          QStringLiteral("目前的單據尚未存檔，請先存檔或取消，再調閱單據 %1。").arg(wanted),
+                          MsgIcon::Information);
+        return;
+    }
+    showDocument(wanted);
+}
+
 bool DocumentWindow::postEdits()
 {
     for (TfrmColorDBGrid *grid : findChildren<TfrmColorDBGrid *>())
