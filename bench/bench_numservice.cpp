@@ -30,9 +30,10 @@ void line(const char *what, double took, double raw, double target)
                 target, took < target ? "ok" : "MISSED");
 }
 
-const char *const kPages[] = {"select * from service_item where comp = ? and ser_no = ? and ser_type = ? order by sn, rid",
-                              "select * from service_ar where comp = ? and ser_no = ? and ser_type = ? order by sn, rid",
-                              "select * from service_par where comp = ? and ser_no = ? and ser_type = ? order by sn, rid"};
+const char *const kPages[] = {
+    "select * from service_item where comp = ? and ser_no = ? and ser_type = ? order by sn, rid",
+    "select * from service_ar where comp = ? and ser_no = ? and ser_type = ? order by sn, rid",
+    "select * from service_par where comp = ? and ser_no = ? and ser_type = ? order by sn, rid"};
 
 double rawPages(const QSqlDatabase &db, const QString &company, const QString &no)
 {
@@ -88,9 +89,8 @@ void run(const QSqlDatabase &db, const char *backend)
     session().userName = QStringLiteral("王小明");
     const QString company = session().company;
     // The member of the first prepayment gets a second one, so that a save takes two portions.
-    const QString member = scalar(db, QStringLiteral("select par_ip from premoney where comp = ? order by par_no"),
-                                  {company})
-                               .toString();
+    const QString member =
+        scalar(db, QStringLiteral("select par_ip from premoney where comp = ? order by par_no"), {company}).toString();
     const QString first =
         scalar(db, QStringLiteral("select par_no from premoney where comp = ? order by par_no"), {company}).toString();
     exec(db,
@@ -123,8 +123,8 @@ void run(const QSqlDatabase &db, const char *backend)
     const double rawMove = bestMs(20, [&] { rawPages(db, company, w->number()); });
     line("move to another document (its pages)", move, rawMove, 30);
 
-    const QString far = scalar(db, QStringLiteral("select min(ser_no) from service_m where comp = ?"), {company})
-                            .toString();
+    const QString far =
+        scalar(db, QStringLiteral("select min(ser_no) from service_m where comp = ?"), {company}).toString();
     const double box = bestMs(5, [&] {
         w->toolbar->Edit1->setText(far);
         w->toolbarEdit1KeyDown();

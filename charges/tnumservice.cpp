@@ -61,9 +61,10 @@ void Tnumservice::setDefaults()
     ServiceWindow::setDefaults();
     // Read once, as the window opens.
     reportFailures(this, [&] {
-        QSqlQuery q = exec(serviceQuery->database(),
-                           QStringLiteral("select distinct item_cat from service_list where comp = ? order by item_cat"),
-                           {session().company});
+        QSqlQuery q =
+            exec(serviceQuery->database(),
+                 QStringLiteral("select distinct item_cat from service_list where comp = ? order by item_cat"),
+                 {session().company});
         while (q.next())
             m_categories << q.value(0).toString();
     });
@@ -152,7 +153,8 @@ ReportData Tnumservice::serviceReportData(const QString &serNo) const
     ReportData report;
     const QSqlDatabase db = serviceQuery->database();
     const QString company = session().company;
-    QSqlQuery head = exec(db, QStringLiteral("select * from service_m where comp = ? and ser_no = ?"), {company, serNo});
+    QSqlQuery head =
+        exec(db, QStringLiteral("select * from service_m where comp = ? and ser_no = ?"), {company, serNo});
     report.addDataset(QStringLiteral("nservice1rep1"), RowListSource::fromQuery(head));
     QSqlQuery items = exec(db, definition().linesSql, {company, serNo, kind().serType});
     report.addDataset(QStringLiteral("nservice1rep2"), RowListSource::fromQuery(items));

@@ -250,7 +250,8 @@ bool saveServiceDocument(const QString &company, ServiceDocument &doc)
             if (!there)
                 throw UserError(overdrawMessage(parNo, 0));
             const QString owner =
-                scalar(db, QStringLiteral("select par_ip from premoney where comp = ? and par_no = ?"), {company, parNo})
+                scalar(db, QStringLiteral("select par_ip from premoney where comp = ? and par_no = ?"),
+                       {company, parNo})
                     .toString()
                     .trimmed();
             if (owner != member)
@@ -271,9 +272,9 @@ bool saveServiceDocument(const QString &company, ServiceDocument &doc)
         for (const auto &entry : taken)
             rewritePrepaymentBalance(db, company, entry.first);
     };
-    return applyNumbered(numberingRule(doc.kind.serType == chargeKind().serType ? DocumentKind::Charge
-                                                                                 : DocumentKind::Enrolment),
-                         company, header, {&doc.lines, &doc.receipts, &doc.deductions}, how);
+    return applyNumbered(
+        numberingRule(doc.kind.serType == chargeKind().serType ? DocumentKind::Charge : DocumentKind::Enrolment),
+        company, header, {&doc.lines, &doc.receipts, &doc.deductions}, how);
 }
 
 void deleteServiceDocument(const QSqlDatabase &db, const QString &company, const ServiceKind &kind,

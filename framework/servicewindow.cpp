@@ -33,9 +33,12 @@ DocumentSpec serviceSpec(DocumentSpec s, const ServiceKind &kind)
     s.linesValues = {kind.serType};
     s.linesKey = QStringLiteral("ser_no");
     s.linesEditable = true;
-    s.party = {{QStringLiteral("ser_ip"), QStringLiteral("cus_no")},   {QStringLiteral("ser_name"), QStringLiteral("cus_name")},
-               {QStringLiteral("ser_att"), QStringLiteral("cus_name")}, {QStringLiteral("ser_tel1"), QStringLiteral("cus_tel1")},
-               {QStringLiteral("ser_add"), QStringLiteral("cus_add")},  {QStringLiteral("ser_invname"), QStringLiteral("cus_inv")},
+    s.party = {{QStringLiteral("ser_ip"), QStringLiteral("cus_no")},
+               {QStringLiteral("ser_name"), QStringLiteral("cus_name")},
+               {QStringLiteral("ser_att"), QStringLiteral("cus_name")},
+               {QStringLiteral("ser_tel1"), QStringLiteral("cus_tel1")},
+               {QStringLiteral("ser_add"), QStringLiteral("cus_add")},
+               {QStringLiteral("ser_invname"), QStringLiteral("cus_inv")},
                {QStringLiteral("ser_mail"), QStringLiteral("cus_mail")}};
     s.panelColour = moduleColours().moneyGreen;
     const QString type = kind.serType;
@@ -78,8 +81,8 @@ void ServiceWindow::buildLayout(const QString &linesPageTitle)
            QStringLiteral("DBEdit3"), QStringLiteral("瀏覽會員")}},
          {{QStringLiteral("會員名稱"), QStringLiteral("ser_att"), F::Text, 1, {}, QStringLiteral("DBEdit4")},
           {QStringLiteral("電話"), QStringLiteral("ser_tel1"), F::Text, 1, {}, QStringLiteral("DBEdit6")}},
-         {{QStringLiteral("地址"), QStringLiteral("ser_add"), F::Text, 3, QStringLiteral("…"), QStringLiteral("DBEdit5"),
-           QStringLiteral("地址精靈")},
+         {{QStringLiteral("地址"), QStringLiteral("ser_add"), F::Text, 3, QStringLiteral("…"),
+           QStringLiteral("DBEdit5"), QStringLiteral("地址精靈")},
           {QStringLiteral("稅別"),
            QStringLiteral("ser_invtype"),
            F::Choice,
@@ -151,12 +154,13 @@ void ServiceWindow::buildLayout(const QString &linesPageTitle)
 
     totalsPanel = headerPanel(body, definition().panelColour);
     totalsPanel->setObjectName(QStringLiteral("totalsPanel"));
-    layoutForm(static_cast<QGridLayout *>(totalsPanel->layout()), header(),
-               {{{QStringLiteral("合計"), QStringLiteral("ser_sum"), F::ReadOnly, 1, {}, QStringLiteral("DBEdit11")},
-                 {QStringLiteral("稅金"), QStringLiteral("ser_text"), F::ReadOnly, 1, {}, QStringLiteral("DBEdit12")},
-                 {QStringLiteral("總計"), QStringLiteral("ser_total"), F::ReadOnly, 1, {}, QStringLiteral("DBEdit13")},
-                 {QStringLiteral("已收款"), QStringLiteral("ser_re"), F::ReadOnly, 1, {}, QStringLiteral("DBEdit14")},
-                 {QStringLiteral("未收款"), QStringLiteral("ser_ar"), F::ReadOnly, 1, {}, QStringLiteral("DBEdit15")}}});
+    layoutForm(
+        static_cast<QGridLayout *>(totalsPanel->layout()), header(),
+        {{{QStringLiteral("合計"), QStringLiteral("ser_sum"), F::ReadOnly, 1, {}, QStringLiteral("DBEdit11")},
+          {QStringLiteral("稅金"), QStringLiteral("ser_text"), F::ReadOnly, 1, {}, QStringLiteral("DBEdit12")},
+          {QStringLiteral("總計"), QStringLiteral("ser_total"), F::ReadOnly, 1, {}, QStringLiteral("DBEdit13")},
+          {QStringLiteral("已收款"), QStringLiteral("ser_re"), F::ReadOnly, 1, {}, QStringLiteral("DBEdit14")},
+          {QStringLiteral("未收款"), QStringLiteral("ser_ar"), F::ReadOnly, 1, {}, QStringLiteral("DBEdit15")}}});
     for (DBEdit *e : totalsPanel->findChildren<DBEdit *>())
         e->setAlignment(Qt::AlignRight);
     bodyLayout()->addWidget(totalsPanel);

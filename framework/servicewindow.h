@@ -31,27 +31,27 @@ public:
     Dataset *const arQuery;  // receipts
     Dataset *const parQuery; // prepayment portions
 
-    DBEdit *DBEdit1;             // 日期 ser_date
-    DBEdit *DBEdit2;             // 單號 ser_no
-    DBEdit *DBEdit3;             // 會員編號 ser_ip
-    DBEdit *DBEdit4;             // 會員名稱 ser_att
-    DBEdit *DBEdit5;             // 地址 ser_add
+    DBEdit *DBEdit1;               // 日期 ser_date
+    DBEdit *DBEdit2;               // 單號 ser_no
+    DBEdit *DBEdit3;               // 會員編號 ser_ip
+    DBEdit *DBEdit4;               // 會員名稱 ser_att
+    DBEdit *DBEdit5;               // 地址 ser_add
     DBLookupComboBox *DBComboBox1; // 稅別 ser_invtype
     OperatorComboBox *DBComboBox2; // 經辦人 ser_user
-    QPushButton *Button1;        // 日期
-    QPushButton *Button2;        // 瀏覽 (documents)
-    QPushButton *Button3;        // 瀏覽 (members)
-    QPushButton *Button4;        // address wizard
+    QPushButton *Button1;          // 日期
+    QPushButton *Button2;          // 瀏覽 (documents)
+    QPushButton *Button3;          // 瀏覽 (members)
+    QPushButton *Button4;          // address wizard
     QTabWidget *PageControl1;
-    QWidget *linesPage;          // the kind's lines: its grid and buttons
-    QPushButton *Button5;        // 刪除 (line)
-    QPushButton *Button6;        // 選取 (lines)
+    QWidget *linesPage;                // the kind's lines: its grid and buttons
+    QPushButton *Button5;              // 刪除 (line)
+    QPushButton *Button6;              // 選取 (lines)
     TfrmColorDBGrid *TfrmColorDBGrid2; // receipts
-    QPushButton *Button7;        // 新增 (receipt)
-    QPushButton *Button8;        // 刪除 (receipt)
+    QPushButton *Button7;              // 新增 (receipt)
+    QPushButton *Button8;              // 刪除 (receipt)
     TfrmColorDBGrid *TfrmColorDBGrid3; // portions
-    QPushButton *Button9;        // 刪除 (portion: set to 0)
-    QPushButton *Button10;       // 載入預收款
+    QPushButton *Button9;              // 刪除 (portion: set to 0)
+    QPushButton *Button10;             // 載入預收款
     QWidget *totalsPanel;
     MonthCalendar *const MonthCalendar1;
 

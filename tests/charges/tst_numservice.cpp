@@ -63,7 +63,8 @@ private:
     static QString company() { return session().company; }
     static void addItem(const QString &cat, const QString &name, qint64 price)
     {
-        insertRow(db(), "service_list", {{"comp", company()}, {"item_cat", cat}, {"item_name", name}, {"item_p", price}});
+        insertRow(db(), "service_list",
+                  {{"comp", company()}, {"item_cat", cat}, {"item_name", name}, {"item_p", price}});
     }
     static QString addPrepayment(const QString &no, const QString &member, qint64 amount)
     {
@@ -633,8 +634,9 @@ QStringList TestNumservice::invariantFaults(const QSqlDatabase &on)
                      "or par_armon < 0)",
                      {c})
                   .replaceInStrings(QRegularExpression("^"), "balance ");
-    QSqlQuery q = exec(on, "select ser_no, ser_invtype, ser_sum, ser_text, ser_total, ser_re, ser_ar, ser_ip from "
-                           "service_m where comp = ?",
+    QSqlQuery q = exec(on,
+                       "select ser_no, ser_invtype, ser_sum, ser_text, ser_total, ser_re, ser_ar, ser_ip from "
+                       "service_m where comp = ?",
                        {c});
     while (q.next()) {
         const QString no = q.value(0).toString();
@@ -659,10 +661,11 @@ QStringList TestNumservice::invariantFaults(const QSqlDatabase &on)
                 if (sn[i] != QStringLiteral("%1").arg(i + 1, 2, 10, QLatin1Char('0')))
                     faults << no + ": sn of " + table;
         }
-        faults << stored(on,
-                         "select s.par_no from service_par s join premoney p on p.comp = s.comp and p.par_no = s.par_no "
-                         "where s.comp = ? and s.ser_no = ? and p.par_ip <> ?",
-                         {c, no, q.value(7)})
+        faults << stored(
+                      on,
+                      "select s.par_no from service_par s join premoney p on p.comp = s.comp and p.par_no = s.par_no "
+                      "where s.comp = ? and s.ser_no = ? and p.par_ip <> ?",
+                      {c, no, q.value(7)})
                       .replaceInStrings(QRegularExpression("^"), no + ": another member's ");
     }
     for (const char *sql :
