@@ -362,4 +362,46 @@ void fillPrepayments(const QSqlDatabase &db)
     guard.commit();
 }
 
+void fillServiceDocuments(const QSqlDatabase &db, int documents)
+{
+    const QString company = QStringLiteral("總公司");
+    const QString type = QStringLiteral("銷售");
+    TransactionGuard guard(db);
+    RowWriter head(db, QStringLiteral("service_m"),
+                   {QStringLiteral("comp"), QStringLiteral("ser_no"), QStringLiteral("ser_type"),
+                    QStringLiteral("ser_date"), QStringLiteral("ser_ip"), QStringLiteral("ser_att"),
+                    QStringLiteral("ser_invtype"), QStringLiteral("ser_sum"), QStringLiteral("ser_text"),
+                    QStringLiteral("ser_total"), QStringLiteral("ser_re"), QStringLiteral("ser_ar"),
+                    QStringLiteral("ser_user")});
+    RowWriter items(db, QStringLiteral("service_item"),
+                    {QStringLiteral("comp"), QStringLiteral("ser_no"), QStringLiteral("ser_type"),
+                     QStringLiteral("ser_date"), QStringLiteral("item_cat"), QStringLiteral("item_name"),
+                     QStringLiteral("item_p"), QStringLiteral("sn")});
+    RowWriter receipts(db, QStringLiteral("service_ar"),
+                       {QStringLiteral("comp"), QStringLiteral("ser_no"), QStringLiteral("ser_type"),
+                        QStringLiteral("ser_date"), QStringLiteral("ser_num"), QStringLiteral("ser_user"),
+                        QStringLiteral("sn")});
+    const QDate start(2015, 1, 1);
+    for (int i = 0; i < documents; ++i) {
+        const QDate day = start.addDays(i / 90);
+        const QString date = day.toString(QStringLiteral("yyyy/MM/dd"));
+        const QString no = QStringLiteral("R%1%2%3")
+                               .arg(day.year() - 2000)
+                               .arg(day.toString(QStringLiteral("MMdd")))
+                               .arg(i % 90 + 1, 2, 10, QLatin1Char('0'));
+        const qint64 a = 100 + (i % 10) * 50;
+        const qint64 b = 200;
+        head.add({company, no, type, date, QStringLiteral("M%1").arg(i % kMembers, 6, 10, QLatin1Char('0')),
+                  QStringLiteral("會員%1").arg(i % 997), QStringLiteral("免稅"), a + b, 0, a + b, a + b, 0,
+                  QStringLiteral("王小明")});
+        items.add({company, no, type, date, QStringLiteral("課程"), QStringLiteral("素描"), a, QStringLiteral("01")});
+        items.add({company, no, type, date, QStringLiteral("教材"), QStringLiteral("畫具"), b, QStringLiteral("02")});
+        receipts.add({company, no, type, date, a + b, QStringLiteral("王小明"), QStringLiteral("01")});
+    }
+    head.flush();
+    items.flush();
+    receipts.flush();
+    guard.commit();
+}
+
 } // namespace orl::bench

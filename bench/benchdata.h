@@ -56,4 +56,10 @@ QSqlDatabase createBenchPostgres(const QString &connection, const QString &name)
 // transaction with multi-row inserts; throws DbError.
 void fillPrepayments(const QSqlDatabase &db);
 
+inline constexpr int kServiceDocuments = 300000; // charge documents of the bench company
+
+// Writes charge documents of "總公司" (two lines and a receipt each, fully paid, 90 a day from
+// 2015/01/01, members M000000 on) in one transaction with multi-row inserts; throws DbError.
+void fillServiceDocuments(const QSqlDatabase &db, int documents = kServiceDocuments);
+
 } // namespace orl::bench

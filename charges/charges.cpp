@@ -1,5 +1,6 @@
 #include "charges.h"
 
+#include "tnumservice.h"
 #include "tpremon.h"
 #include "tservice_base.h"
 
@@ -13,6 +14,8 @@ void registerChargesModules()
                   [](QWidget *parent, const ModuleContext &context) { return new Tservice_base(parent, context); });
     modules().add(QStringLiteral("premon"),
                   [](QWidget *parent, const ModuleContext &context) { return new Tpremon(parent, context); });
+    modules().add(QStringLiteral("numservice"),
+                  [](QWidget *parent, const ModuleContext &context) { return new Tnumservice(parent, context); });
 }
 
 } // namespace orl

@@ -53,32 +53,6 @@ DocumentSpec prepaymentSpec()
     return s;
 }
 
-// The clerk list: the company's operators, read again each time it drops down.
-class OperatorComboBox : public DBComboBox
-{
-public:
-    using DBComboBox::DBComboBox;
-
-    void showPopup() override
-    {
-        const QString typed = currentText();
-        {
-            const QSignalBlocker block(this);
-            clear();
-            reportFailures(this, [&] {
-                QSqlQuery q = exec(TDataModule1::CUSConnection1(),
-                                   QStringLiteral("select distinct user_name from account where comp = ? "
-                                                  "order by user_name"),
-                                   {session().company});
-                while (q.next())
-                    addItem(q.value(0).toString());
-            });
-            setEditText(typed);
-        }
-        DBComboBox::showPopup();
-    }
-};
-
 } // namespace
 
 Tpremon::Tpremon(QWidget *parent, const ModuleContext &context)

@@ -152,6 +152,8 @@ public:
     // Changes a cached row without moving the cursor (for renumbering a document before it is written).
     void setStoredValue(int storageRow, int field, const QVariant &value);
     int storageRowAt(int row) const { return m_view[size_t(row)]; }
+    // A cached row's value as it was read (its current value when unchanged or new).
+    const QVariant &loadedValue(int storageRow, int field) const;
 
 signals:
     void afterScroll();
@@ -187,7 +189,6 @@ private:
     void execMatching(Statements &statements, QString sql, QVariantList values, int storageRow,
                       const std::vector<int> &fields) const;
     QString recordName(int storageRow) const;
-    const QVariant &loadedValue(int storageRow, int field) const;
     void setCursor(int row, bool notify);
 
     QSqlDatabase m_db;

@@ -225,6 +225,8 @@ const KeySpec kKeys[] = {
     {"service_ar", false, "comp ser_no"},
     {"service_par", false, "comp ser_no"},
     {"service_par", false, "comp par_no"},
+    // A document takes one portion of a prepayment: its rows are summed and locked by that pair.
+    {"service_par", true, "comp ser_no par_no", 3},
     {"class_m", true, "comp class_type class_no"},
     {"class_ar", false, "comp class_no"},
     {"student_class", false, "comp class_no"},
@@ -304,7 +306,7 @@ template <size_t N> std::vector<TableDef> build(const RawTable (&raw)[N])
                 continue;
             const QStringList cols = QString::fromLatin1(k.columns).split(QLatin1Char(' '));
             if (k.unique)
-                t.uniqueKeys.push_back(cols);
+                t.uniqueKeys.push_back({cols, k.since});
             else
                 t.indexes.push_back({cols, k.since});
         }
@@ -370,6 +372,8 @@ int currentSchemaVersion()
                 v = std::max(v, c.since);
             for (const IndexDef &i : t.indexes)
                 v = std::max(v, i.since);
+            for (const IndexDef &k : t.uniqueKeys)
+                v = std::max(v, k.since);
         }
     return v;
 }

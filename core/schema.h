@@ -23,7 +23,7 @@ struct IndexDef {
 struct TableDef {
     QString name;
     std::vector<ColumnDef> columns;
-    std::vector<QStringList> uniqueKeys;
+    std::vector<IndexDef> uniqueKeys;
     std::vector<IndexDef> indexes;
     int since = 1;
     // How a message names one row: a caption and the columns that tell rows apart for an operator.

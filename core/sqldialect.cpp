@@ -54,6 +54,14 @@ QString indexStatement(const TableDef &table, size_t i)
         .arg(table.indexes[i].columns.join(QStringLiteral(", ")));
 }
 
+QString uniqueStatement(const TableDef &table, size_t i)
+{
+    return QStringLiteral("create unique index uq_%1_%2 on %1 (%3)")
+        .arg(table.name.toLower())
+        .arg(i + 1)
+        .arg(table.uniqueKeys[i].columns.join(QStringLiteral(", ")));
+}
+
 } // namespace
 
 QStringList createTableStatements(const TableDef &table, Dialect dialect, int version)
@@ -64,12 +72,9 @@ QStringList createTableStatements(const TableDef &table, Dialect dialect, int ve
             defs << c.name + QLatin1Char(' ') + columnType(c, dialect);
     QStringList out;
     out << QStringLiteral("create table %1 (%2)").arg(table.name, defs.join(QStringLiteral(", ")));
-    int n = 0;
-    for (const QStringList &key : table.uniqueKeys)
-        out << QStringLiteral("create unique index uq_%1_%2 on %1 (%3)")
-                   .arg(table.name.toLower())
-                   .arg(++n)
-                   .arg(key.join(QStringLiteral(", ")));
+    for (size_t i = 0; i < table.uniqueKeys.size(); ++i)
+        if (table.uniqueKeys[i].since <= version)
+            out << uniqueStatement(table, i);
     for (size_t i = 0; i < table.indexes.size(); ++i)
         if (table.indexes[i].since <= version)
             out << indexStatement(table, i);
@@ -79,6 +84,9 @@ QStringList createTableStatements(const TableDef &table, Dialect dialect, int ve
 QStringList addedIndexStatements(const TableDef &table, int version)
 {
     QStringList out;
+    for (size_t i = 0; i < table.uniqueKeys.size(); ++i)
+        if (table.uniqueKeys[i].since == version)
+            out << uniqueStatement(table, i);
     for (size_t i = 0; i < table.indexes.size(); ++i)
         if (table.indexes[i].since == version)
             out << indexStatement(table, i);

@@ -145,12 +145,27 @@ bool DocumentWindow::showDocument(const QString &wanted)
     return found;
 }
 
+void DocumentWindow::openHandedDocument(const QString &wanted)
+{
+    if (wanted.isEmpty())
+        return;
+    if (hasUnsavedChanges() || m_header->isEditing()) {
+        dialogs().message(this, windowTitle(),
+                          QStringLiteral("目前的單據尚未存檔，請先存檔或取消，再調閱單據 %1。").arg(wanted),
+                          MsgIcon::Information);
+        return;
+    }
+    showDocument(wanted);
+}
+
 bool DocumentWindow::postEdits()
 {
-    m_grid->commitEdit();
+    for (TfrmColorDBGrid *grid : findChildren<TfrmColorDBGrid *>())
+        grid->commitEdit();
     return reportFailures(this, [&] {
-        if (m_lines->isEditing())
-            m_lines->post();
+        for (Dataset *set : lineDatasets())
+            if (set->isEditing())
+                set->post();
         if (m_header->isEditing())
             m_header->post();
     });
@@ -193,14 +208,15 @@ bool DocumentWindow::touchesPosted() const
     if (!isAdding() && m_header->fieldIndex(QStringLiteral("finc_no")) >= 0 &&
         !m_header->text(QStringLiteral("finc_no")).trimmed().isEmpty() && hasUnsavedChanges())
         return true;
-    const int finc = m_lines->fieldIndex(QStringLiteral("finc_no"));
-    if (finc < 0)
-        return false;
-    for (int r = 0; r < m_lines->storageRowCount(); ++r) {
-        const auto s = m_lines->rowStatus(r);
-        if ((s == Dataset::RowStatus::Modified || s == Dataset::RowStatus::Deleted) &&
-            !m_lines->storedValue(r, finc).toString().trimmed().isEmpty())
-            return true;
+    // Changed or removed rows of any line dataset that carry a voucher number of their own.
+    for (const Dataset *set : lineDatasets()) {
+        const int finc = set->fieldIndex(QStringLiteral("finc_no"));
+        for (int r = 0; finc >= 0 && r < set->storageRowCount(); ++r) {
+            const auto s = set->rowStatus(r);
+            if ((s == Dataset::RowStatus::Modified || s == Dataset::RowStatus::Deleted) &&
+                !set->loadedValue(r, finc).toString().trimmed().isEmpty())
+                return true;
+        }
     }
     return false;
 }

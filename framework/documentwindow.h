@@ -98,6 +98,8 @@ public:
     // Moves to the document of this number; false when there is none (or the operator keeps the
     // unsaved one).
     bool showDocument(const QString &number);
+    // Handed over while open: moves there unless something is unsaved, which the operator is told.
+    void openHandedDocument(const QString &number) override;
     // "瀏覽" of the number box: the document lookup, searching for what the toolbar's box holds.
     void browseDocuments();
     void documentPicked(const Tsbase &lookup);

@@ -176,6 +176,40 @@ QStringList catlogNames(const QString &type)
     return names;
 }
 
+QStringList operatorNames()
+{
+    QStringList names;
+    try {
+        QSqlQuery q = exec(TDataModule1::CUSConnection1(),
+                           QStringLiteral("select distinct user_name from account where comp = ? order by user_name"),
+                           {session().company});
+        while (q.next())
+            names << q.value(0).toString();
+    } catch (const DbError &) {
+        return {};
+    }
+    return names;
+}
+
+void OperatorComboBox::showPopup()
+{
+    const QString typed = currentText();
+    {
+        const QSignalBlocker block(this);
+        clear();
+        reportFailures(this, [&] {
+            QSqlQuery q = exec(TDataModule1::CUSConnection1(),
+                               QStringLiteral("select distinct user_name from account where comp = ? "
+                                              "order by user_name"),
+                               {session().company});
+            while (q.next())
+                addItem(q.value(0).toString());
+        });
+        setEditText(typed);
+    }
+    DBComboBox::showPopup();
+}
+
 CatlogComboBox::CatlogComboBox(const QString &catType, QWidget *parent)
     : DBComboBox(parent)
     , m_type(catType)

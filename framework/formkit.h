@@ -73,6 +73,17 @@ public:
 private:
     QString m_type;
 };
+// The clerk list: the company's operators, read again each time it drops down.
+class OperatorComboBox : public DBComboBox
+{
+    Q_OBJECT
+public:
+    using DBComboBox::DBComboBox;
+    void showPopup() override;
+};
+// The display names of the company's operators, in order; empty when unreadable.
+QStringList operatorNames();
+
 // The names of a category list of the current company, in their order; empty when unreadable.
 QStringList catlogNames(const QString &type);
 

@@ -36,6 +36,8 @@ public:
     void setWindowName(const QString &name);
     // The document an open-document button asked for, handed out once.
     QString takeDocumentToOpen();
+    // An open-document button asked this open window for a document: a document window moves to it.
+    virtual void openHandedDocument(const QString &number) { Q_UNUSED(number) }
 
     // Document modules: a new document is being entered, or one was just saved.
     enum class Mode { Browse, Adding, Saved };

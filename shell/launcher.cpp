@@ -5,6 +5,7 @@
 #include "core/sqldialect.h"
 #include "framework/dialogs.h"
 #include "framework/moduleregistry.h"
+#include "framework/tbase.h"
 #include "framework/uifonts.h"
 #include "mainmenu.h"
 #include "shellrules.h"
@@ -87,6 +88,17 @@ QMdiSubWindow *ModuleLauncher::openModule(const QString &windowName, const QStri
                                           const QString &documentKind, bool windowCheck, bool rightsCheck,
                                           const QString &documentToOpen)
 {
+    if (windowCheck && !documentToOpen.isEmpty()) {
+        // The open window comes to the front and is handed the document; the number goes no further.
+        if (QMdiSubWindow *open = findWindow(windowName)) {
+            m_area->setActiveSubWindow(open);
+            open->setFocus();
+            MainMDIspeedButtonCheck();
+            if (auto *window = qobject_cast<Tbase *>(open->widget()))
+                window->openHandedDocument(documentToOpen);
+            return nullptr;
+        }
+    }
     if (windowCheck && !checkchild(windowName))
         return nullptr;
     ModuleContext context{windowName, programCode, documentKind, {}, documentToOpen};

@@ -276,11 +276,16 @@ void TestCore::upgradeAddsTheStockIndex()
 
     // A database of version 1 is the same schema without it; the upgrade adds it and keeps the rows.
     exec(db, QStringLiteral("drop index ") + name.first().toString());
+    // Nor has it the unique keys of later versions.
+    for (const TableDef &t : membershipTables())
+        for (size_t k = 0; k < t.uniqueKeys.size(); ++k)
+            if (t.uniqueKeys[k].since > 1)
+                exec(db, QStringLiteral("drop index uq_%1_%2").arg(t.name.toLower()).arg(k + 1));
     exec(db, QStringLiteral("update schema_version set version = 1"));
     exec(db, QStringLiteral("insert into stock_item (comp, item_no, stock_num) values (?, ?, ?)"), {"總公司", "P1", 5});
     QCOMPARE(storedSchemaVersion(db), 1);
     ensureSchema(db, SchemaSet::Membership);
-    QCOMPARE(storedSchemaVersion(db), 2);
+    QCOMPARE(storedSchemaVersion(db), currentSchemaVersion());
     QCOMPARE(scalar(db, sql, name).toInt(), 1);
     QCOMPARE(scalar(db, QStringLiteral("select sum(stock_num) from stock_item")).toInt(), 5);
     // The reference rows of version 1 are not written twice.
