@@ -11,6 +11,7 @@
 #include "shell/launcher.h"
 #include "shell/mainform.h"
 #include "shell/shellmodules.h"
+#include "vouchers/vouchers.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
@@ -80,6 +81,7 @@ int main(int argc, char *argv[])
     orl::registerShellModules();
     orl::registerMembersModules();
     orl::registerAddressWizard();
+    orl::registerVouchersModules();
 
     orl::TMainForm mainForm(&dataModule);
     QSettings registry(QStringLiteral("ftxjvtaa"), QStringLiteral("kavro"));
