@@ -122,38 +122,42 @@ QString VoucherTransfer::missingPart(const QSqlDatabase &accounting)
 
 void VoucherTransfer::readSettings(VoucherKind kind, Plan &plan) const
 {
+    // Each statement's result is let go before the next runs: a server connection runs one at a time.
     const Dialect d = dialectOf(m_accounting);
-    QSqlQuery q = exec(m_accounting,
-                       firstRowSelect(d, QStringLiteral("no_mark, no_date, no_num"),
-                                      QStringLiteral("from nosetup where comp = ? and no_type = ?")),
-                       {m_target, QString::fromUtf8(kVoucherType)});
-    if (q.next()) {
-        plan.numbering.mark = q.value(0).toString().trimmed();
-        plan.numbering.datePattern = q.value(1).toString().trimmed();
-        bool ok = false;
-        const int digits = q.value(2).toString().trimmed().toInt(&ok);
-        if (ok && digits > 0 && digits < 18)
-            plan.numbering.digits = digits;
+    {
+        QSqlQuery q = exec(m_accounting,
+                           firstRowSelect(d, QStringLiteral("no_mark, no_date, no_num"),
+                                          QStringLiteral("from nosetup where comp = ? and no_type = ?")),
+                           {m_target, QString::fromUtf8(kVoucherType)});
+        if (q.next()) {
+            plan.numbering.mark = q.value(0).toString().trimmed();
+            plan.numbering.datePattern = q.value(1).toString().trimmed();
+            bool ok = false;
+            const int digits = q.value(2).toString().trimmed().toInt(&ok);
+            if (ok && digits > 0 && digits < 18)
+                plan.numbering.digits = digits;
+        }
     }
-
-    q = exec(m_accounting,
-             firstRowSelect(d, QStringLiteral("cuery_no, cuery_num, cuery_for"),
-                            QStringLiteral("from cuery where comp = ? and (cuery_no = ? or cuery_no = ?)")),
-             {m_target, QStringLiteral("NT"), QStringLiteral("NT$")});
-    if (q.next()) {
-        plan.currency.code = q.value(0).toString();
-        plan.currency.rate = voucherRate(q.value(1).toDouble());
-        plan.currency.foreign = q.value(2).toString();
+    {
+        QSqlQuery q = exec(m_accounting,
+                           firstRowSelect(d, QStringLiteral("cuery_no, cuery_num, cuery_for"),
+                                          QStringLiteral("from cuery where comp = ? and (cuery_no = ? or cuery_no = ?)")),
+                           {m_target, QStringLiteral("NT"), QStringLiteral("NT$")});
+        if (q.next()) {
+            plan.currency.code = q.value(0).toString();
+            plan.currency.rate = voucherRate(q.value(1).toDouble());
+            plan.currency.foreign = q.value(2).toString();
+        }
     }
     // Without a rate every amount would come out as 0: empty vouchers on stamped documents.
     if (plan.currency.rate == 0)
         throw UserError(QCoreApplication::translate("orl", "拋轉公司 %1 沒有本國幣別 (NT 或 NT$) 的匯率, 無法拋轉!")
                             .arg(m_target));
 
-    q = exec(m_accounting,
-             QStringLiteral("select fmc02c, fmc04c, fmc05c, fmc07c from finset1 where comp = ? and fmc01c = ? "
-                            "order by fmc07c"),
-             {m_target, QString::fromLatin1(voucherSource(kind).code)});
+    QSqlQuery q = exec(m_accounting,
+                       QStringLiteral("select fmc02c, fmc04c, fmc05c, fmc07c from finset1 where comp = ? and fmc01c = ? "
+                                      "order by fmc07c"),
+                       {m_target, QString::fromLatin1(voucherSource(kind).code)});
     while (q.next())
         plan.settings.push_back({q.value(0).toString().trimmed(), q.value(1).toString().trimmed(),
                                  q.value(2).toString(), q.value(3).toString().trimmed()});
