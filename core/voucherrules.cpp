@@ -157,9 +157,8 @@ QString voucherNumber(const QString &prefix, int digits, qint64 sequence)
 {
     const QString text = QString::number(sequence);
     if (digits <= 0 || text.size() > digits)
-        throw UserError(QCoreApplication::translate("orl", "傳票號碼 %1 的 %2 位流水號已用完, 無法拋轉!")
-                            .arg(prefix)
-                            .arg(digits));
+        throw UserError(
+            QCoreApplication::translate("orl", "傳票號碼 %1 的 %2 位流水號已用完, 無法拋轉!").arg(prefix).arg(digits));
     return prefix + text.rightJustified(digits, QLatin1Char('0'));
 }
 

@@ -16,12 +16,12 @@ enum class VoucherKind { Fee, ServiceCharge, ServiceReceipt, Receipt, Prepayment
 // What the transfer reads of one kind of document; null columns are not part of it.
 struct VoucherSourceDef {
     VoucherKind kind;
-    const char *code;         // fmc01c of its settings rows
-    const char *caption;      // how messages and summaries name the kind
+    const char *code;    // fmc01c of its settings rows
+    const char *caption; // how messages and summaries name the kind
     const char *table;
     const char *numberColumn; // document number
     const char *dateColumn;
-    const char *typeColumn;   // document kind column, and the kind the transfer takes
+    const char *typeColumn; // document kind column, and the kind the transfer takes
     const char *typeValue;
     const char *partyColumn;  // find_obj
     const char *originColumn; // find_orgn

@@ -97,8 +97,8 @@ VoucherTransfer::VoucherTransfer(QSqlDatabase membership, QSqlDatabase accountin
 QStringList VoucherTransfer::companies(const QSqlDatabase &accounting)
 {
     QStringList names;
-    QSqlQuery q =
-        exec(accounting, QStringLiteral("select distinct comp_name from company where comp_name <> '' order by comp_name"));
+    QSqlQuery q = exec(
+        accounting, QStringLiteral("select distinct comp_name from company where comp_name <> '' order by comp_name"));
     while (q.next())
         names << q.value(0).toString();
     return names;
@@ -139,10 +139,11 @@ void VoucherTransfer::readSettings(VoucherKind kind, Plan &plan) const
         }
     }
     {
-        QSqlQuery q = exec(m_accounting,
-                           firstRowSelect(d, QStringLiteral("cuery_no, cuery_num, cuery_for"),
-                                          QStringLiteral("from cuery where comp = ? and (cuery_no = ? or cuery_no = ?)")),
-                           {m_target, QStringLiteral("NT"), QStringLiteral("NT$")});
+        QSqlQuery q =
+            exec(m_accounting,
+                 firstRowSelect(d, QStringLiteral("cuery_no, cuery_num, cuery_for"),
+                                QStringLiteral("from cuery where comp = ? and (cuery_no = ? or cuery_no = ?)")),
+                 {m_target, QStringLiteral("NT"), QStringLiteral("NT$")});
         if (q.next()) {
             plan.currency.code = q.value(0).toString();
             plan.currency.rate = voucherRate(q.value(1).toDouble());
@@ -151,13 +152,14 @@ void VoucherTransfer::readSettings(VoucherKind kind, Plan &plan) const
     }
     // Without a rate every amount would come out as 0: empty vouchers on stamped documents.
     if (plan.currency.rate == 0)
-        throw UserError(QCoreApplication::translate("orl", "拋轉公司 %1 沒有本國幣別 (NT 或 NT$) 的匯率, 無法拋轉!")
-                            .arg(m_target));
+        throw UserError(
+            QCoreApplication::translate("orl", "拋轉公司 %1 沒有本國幣別 (NT 或 NT$) 的匯率, 無法拋轉!").arg(m_target));
 
-    QSqlQuery q = exec(m_accounting,
-                       QStringLiteral("select fmc02c, fmc04c, fmc05c, fmc07c from finset1 where comp = ? and fmc01c = ? "
-                                      "order by fmc07c"),
-                       {m_target, QString::fromLatin1(voucherSource(kind).code)});
+    QSqlQuery q =
+        exec(m_accounting,
+             QStringLiteral("select fmc02c, fmc04c, fmc05c, fmc07c from finset1 where comp = ? and fmc01c = ? "
+                            "order by fmc07c"),
+             {m_target, QString::fromLatin1(voucherSource(kind).code)});
     while (q.next())
         plan.settings.push_back({q.value(0).toString().trimmed(), q.value(1).toString().trimmed(),
                                  q.value(2).toString(), q.value(3).toString().trimmed()});
@@ -221,17 +223,35 @@ void VoucherTransfer::writeVoucher(Plan &plan, const Voucher &v) const
         plan.line = prepared(m_accounting, QStringLiteral("insert into fincd (%1) values (%2)").arg(l, marks(l)));
     }
     const VoucherCurrency &c = plan.currency;
-    runPrepared(*plan.header, {m_target, v.number, v.date, v.date, QStringLiteral("轉帳傳票"), v.summary, c.code, c.rate,
-                       c.foreign, m_user, v.debitCount, v.debitTotal, v.creditCount, v.creditTotal, kEmpty, kEmpty,
-                       kEmpty, kEmpty});
+    runPrepared(*plan.header,
+                {m_target, v.number, v.date, v.date, QStringLiteral("轉帳傳票"), v.summary, c.code, c.rate, c.foreign,
+                 m_user, v.debitCount, v.debitTotal, v.creditCount, v.creditTotal, kEmpty, kEmpty, kEmpty, kEmpty});
     for (const VoucherLine &line : v.lines) {
         const double dec = line.debit ? line.amount : 0;
         const double tdec = line.debit ? line.converted : 0;
         const double cre = line.debit ? 0 : line.amount;
         const double tcre = line.debit ? 0 : line.converted;
-        runPrepared(*plan.line, {m_target, v.number, line.sn, v.date, v.date.left(7), line.account, line.account.left(4),
-                         line.accountName, c.code, c.rate, c.foreign, dec, tdec, cre, tcre, v.partyKind, v.party,
-                         v.origin, v.summary, kEmpty, kEmpty});
+        runPrepared(*plan.line, {m_target,
+                                 v.number,
+                                 line.sn,
+                                 v.date,
+                                 v.date.left(7),
+                                 line.account,
+                                 line.account.left(4),
+                                 line.accountName,
+                                 c.code,
+                                 c.rate,
+                                 c.foreign,
+                                 dec,
+                                 tdec,
+                                 cre,
+                                 tcre,
+                                 v.partyKind,
+                                 v.party,
+                                 v.origin,
+                                 v.summary,
+                                 kEmpty,
+                                 kEmpty});
     }
 }
 

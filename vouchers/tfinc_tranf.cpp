@@ -124,8 +124,9 @@ Tfinc_tranf::Tfinc_tranf(QWidget *parent, const ModuleContext &context)
     row->addWidget(captionFor(QStringLiteral("拋轉公司"), ComboBox1, panel));
     row->addWidget(ComboBox1);
     row->addSpacing(20);
-    for (QWidget *w : std::initializer_list<QWidget *>{captionFor(QStringLiteral("日期從"), Edit1, panel), Edit1, Button1,
-                                                       captionFor(QStringLiteral("到"), Edit2, panel), Edit2, Button2})
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{captionFor(QStringLiteral("日期從"), Edit1, panel), Edit1, Button1,
+                                          captionFor(QStringLiteral("到"), Edit2, panel), Edit2, Button2})
         row->addWidget(w);
     row->addStretch(1);
     static_cast<QGridLayout *>(panel->layout())->addLayout(row, 0, 0);
@@ -231,9 +232,8 @@ VoucherKind Tfinc_tranf::kindOf(int page) const
     case FeePage:
         return VoucherKind::Fee;
     case ServicePage:
-        return tabs[ServicePage].kindBox && tabs[ServicePage].kindBox->currentIndex() == 1
-                   ? VoucherKind::ServiceReceipt
-                   : VoucherKind::ServiceCharge;
+        return tabs[ServicePage].kindBox && tabs[ServicePage].kindBox->currentIndex() == 1 ? VoucherKind::ServiceReceipt
+                                                                                           : VoucherKind::ServiceCharge;
     case ReceiptPage:
         return VoucherKind::Receipt;
     default:

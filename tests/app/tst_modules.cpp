@@ -12,10 +12,10 @@
 #include "shell/mainform.h"
 #include "shell/mainmenu.h"
 #include "shell/shellmodules.h"
-#include "vouchers/vouchers.h"
 #include "support/accountingdb.h"
 #include "support/layoutcheck.h"
 #include "support/testdb.h"
+#include "vouchers/vouchers.h"
 
 #include <QAction>
 #include <QMdiArea>

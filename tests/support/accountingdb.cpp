@@ -130,8 +130,8 @@ void AccountingDatabase::seed() const
                    QString::fromLatin1(s[3]));
 }
 
-void AccountingDatabase::addSetting(const QString &comp, const QString &kind, const QString &code,
-                                    const QString &side, const QString &account) const
+void AccountingDatabase::addSetting(const QString &comp, const QString &kind, const QString &code, const QString &side,
+                                    const QString &account) const
 {
     exec(db(),
          QStringLiteral("insert into finset1 (comp, fmc01c, fmc02c, fmc04c, fmc05c, fmc07c) values (?, ?, ?, ?, ?, ?)"),

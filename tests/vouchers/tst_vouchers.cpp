@@ -167,7 +167,6 @@ void TestVouchers::init()
     session().programFolder = m_fresh->folder();
 }
 
-
 void TestVouchers::cleanup()
 {
     m_acct.reset();
@@ -184,7 +183,8 @@ void TestVouchers::numbering_data()
     const QString F = QStringLiteral("F"), YYMMDD = QStringLiteral("YYMMDD");
     QTest::newRow("first of the day") << F << YYMMDD << 3 << QStringList{} << "F240501001";
     QTest::newRow("next") << F << YYMMDD << 3 << QStringList{"F240501001"} << "F240501002";
-    QTest::newRow("TR YYYYMMDD 4") << "TR" << "YYYYMMDD" << 4 << QStringList{} << "TR202405010001";
+    QTest::newRow("TR YYYYMMDD 4") << "TR"
+                                   << "YYYYMMDD" << 4 << QStringList{} << "TR202405010001";
     QTest::newRow("other forms and days ignored")
         << F << YYMMDD << 3 << QStringList{"F240501009X", "F2405010099", "F24050100", "F240501a12", "F240502007"}
         << "F240501001";
@@ -216,23 +216,40 @@ void TestVouchers::amountCodes_data()
     QTest::addColumn<bool>("listed");
     QTest::addColumn<double>("expected");
     using K = VoucherKind;
-    QTest::newRow("S3 0001 total") << K::Fee << "0001" << "stock_total" << 1050.0 << true << 1050.0;
-    QTest::newRow("S3 0003 tax") << K::Fee << "0003" << "stock_text" << 50.0 << true << 50.0;
-    QTest::newRow("S3 0004 option") << K::Fee << "0004" << "stock_option" << 20.0 << true << 20.0;
-    QTest::newRow("S3 0006 re1") << K::Fee << "0006" << "stock_re1" << 30.0 << true << 30.0;
-    QTest::newRow("S3 10001 below 0") << K::Fee << "10001" << "stock_total" << -30.0 << true << -30.0;
-    QTest::newRow("S3 10002 not below 0") << K::Fee << "10002" << "stock_total" << 30.0 << true << 0.0;
-    QTest::newRow("S3 10004 above 0") << K::Fee << "10004" << "stock_total" << 30.0 << true << 30.0;
-    QTest::newRow("S3 10003 not above 0") << K::Fee << "10003" << "stock_total" << -30.0 << true << 0.0;
-    QTest::newRow("S3 unknown") << K::Fee << "0007" << "stock_total" << 30.0 << false << 0.0;
-    QTest::newRow("S2 0004") << K::ServiceCharge << "0004" << "ser_total" << 500.0 << true << 500.0;
-    QTest::newRow("S1 0002") << K::ServiceReceipt << "0002" << "ser_num" << 400.0 << true << 400.0;
-    QTest::newRow("S1 S3's code") << K::ServiceReceipt << "10001" << "ser_num" << -400.0 << false << 0.0;
-    QTest::newRow("O2 000006") << K::Receipt << "000006" << "acct_money" << 900.0 << true << 900.0;
-    QTest::newRow("O2 000005") << K::Receipt << "000005" << "acct_other" << 10.0 << true << 10.0;
-    QTest::newRow("O2 000100") << K::Receipt << "000100" << "acct_checknum" << 300.0 << true << 300.0;
-    QTest::newRow("O2 short code") << K::Receipt << "0001" << "acct_money" << 900.0 << false << 0.0;
-    QTest::newRow("B1 0002") << K::Prepayment << "0002" << "par_ar" << 700.0 << true << 700.0;
+    QTest::newRow("S3 0001 total") << K::Fee << "0001"
+                                   << "stock_total" << 1050.0 << true << 1050.0;
+    QTest::newRow("S3 0003 tax") << K::Fee << "0003"
+                                 << "stock_text" << 50.0 << true << 50.0;
+    QTest::newRow("S3 0004 option") << K::Fee << "0004"
+                                    << "stock_option" << 20.0 << true << 20.0;
+    QTest::newRow("S3 0006 re1") << K::Fee << "0006"
+                                 << "stock_re1" << 30.0 << true << 30.0;
+    QTest::newRow("S3 10001 below 0") << K::Fee << "10001"
+                                      << "stock_total" << -30.0 << true << -30.0;
+    QTest::newRow("S3 10002 not below 0") << K::Fee << "10002"
+                                          << "stock_total" << 30.0 << true << 0.0;
+    QTest::newRow("S3 10004 above 0") << K::Fee << "10004"
+                                      << "stock_total" << 30.0 << true << 30.0;
+    QTest::newRow("S3 10003 not above 0") << K::Fee << "10003"
+                                          << "stock_total" << -30.0 << true << 0.0;
+    QTest::newRow("S3 unknown") << K::Fee << "0007"
+                                << "stock_total" << 30.0 << false << 0.0;
+    QTest::newRow("S2 0004") << K::ServiceCharge << "0004"
+                             << "ser_total" << 500.0 << true << 500.0;
+    QTest::newRow("S1 0002") << K::ServiceReceipt << "0002"
+                             << "ser_num" << 400.0 << true << 400.0;
+    QTest::newRow("S1 S3's code") << K::ServiceReceipt << "10001"
+                                  << "ser_num" << -400.0 << false << 0.0;
+    QTest::newRow("O2 000006") << K::Receipt << "000006"
+                               << "acct_money" << 900.0 << true << 900.0;
+    QTest::newRow("O2 000005") << K::Receipt << "000005"
+                               << "acct_other" << 10.0 << true << 10.0;
+    QTest::newRow("O2 000100") << K::Receipt << "000100"
+                               << "acct_checknum" << 300.0 << true << 300.0;
+    QTest::newRow("O2 short code") << K::Receipt << "0001"
+                                   << "acct_money" << 900.0 << false << 0.0;
+    QTest::newRow("B1 0002") << K::Prepayment << "0002"
+                             << "par_ar" << 700.0 << true << 700.0;
 }
 
 void TestVouchers::amountCodes()
@@ -319,11 +336,26 @@ void TestVouchers::texts_data()
     QTest::addColumn<QString>("party");
     QTest::addColumn<QString>("origin");
     using K = VoucherKind;
-    QTest::newRow("fee") << K::Fee << "會費 R01 轉入" << "廠商" << "M001" << "R01";
-    QTest::newRow("charge") << K::ServiceCharge << "服務費用 S01 轉入" << "" << "" << "S01";
-    QTest::newRow("service receipt") << K::ServiceReceipt << "服務收款 S01 轉入" << "" << "" << "S01";
-    QTest::newRow("receipt") << K::Receipt << "應收沖帳 A01 轉入" << "客戶" << "M002" << "A01";
-    QTest::newRow("prepayment") << K::Prepayment << "預付費用 P01 轉入" << "客戶" << "M003" << "陳大文";
+    QTest::newRow("fee") << K::Fee << "會費 R01 轉入"
+                         << "廠商"
+                         << "M001"
+                         << "R01";
+    QTest::newRow("charge") << K::ServiceCharge << "服務費用 S01 轉入"
+                            << ""
+                            << ""
+                            << "S01";
+    QTest::newRow("service receipt") << K::ServiceReceipt << "服務收款 S01 轉入"
+                                     << ""
+                                     << ""
+                                     << "S01";
+    QTest::newRow("receipt") << K::Receipt << "應收沖帳 A01 轉入"
+                             << "客戶"
+                             << "M002"
+                             << "A01";
+    QTest::newRow("prepayment") << K::Prepayment << "預付費用 P01 轉入"
+                                << "客戶"
+                                << "M003"
+                                << "陳大文";
 }
 
 void TestVouchers::texts()
@@ -343,9 +375,10 @@ void TestVouchers::transferWritesAndStamps()
 {
     const qint64 a = addFee(QStringLiteral("R01"), QStringLiteral("2024/05/01"), 1050, 1000, 50);
     const qint64 b = addFee(QStringLiteral("R02"), QStringLiteral("2024/05/01"), 2100, 2000, 100);
-    const qint64 done = addFee(QStringLiteral("R03"), QStringLiteral("2024/05/01"), 500, 500, 0, comp(),
-                               QStringLiteral("F240401001"));
-    const qint64 other = addFee(QStringLiteral("R09"), QStringLiteral("2024/05/01"), 500, 500, 0, QStringLiteral("分公司"));
+    const qint64 done =
+        addFee(QStringLiteral("R03"), QStringLiteral("2024/05/01"), 500, 500, 0, comp(), QStringLiteral("F240401001"));
+    const qint64 other =
+        addFee(QStringLiteral("R09"), QStringLiteral("2024/05/01"), 500, 500, 0, QStringLiteral("分公司"));
     // A number of another form under the same letters, and the next day's.
     exec(m_acct->db(), QStringLiteral("insert into fincm (comp, finm_no) values (?, ?), (?, ?)"),
          {comp(), QStringLiteral("F2405019999"), comp(), QStringLiteral("F240502004")});
@@ -358,12 +391,13 @@ void TestVouchers::transferWritesAndStamps()
     QCOMPARE(voucherOf(QStringLiteral("stock_m"), done), QStringLiteral("F240401001"));
     QCOMPARE(voucherOf(QStringLiteral("stock_m"), other), QString());
 
-    QCOMPARE(stored(m_acct->db(),
-                    QStringLiteral("select finm_dat, finm_dat2, finm_type, finm_pre, finm_cur, finm_num, finm_for, "
-                                   "finm_user, finm_dcou, finm_deb, finm_ccou, finm_cre, finm_memo1, finm_post from fincm "
-                                   "where comp = ? and finm_no = ?"),
-                    {comp(), QStringLiteral("F240501001")}),
-             QStringList{"2024/05/01|2024/05/01|轉帳傳票|會費 R01 轉入|NT|1|新台幣|admin|1|1050|2|1050||N"});
+    QCOMPARE(
+        stored(m_acct->db(),
+               QStringLiteral("select finm_dat, finm_dat2, finm_type, finm_pre, finm_cur, finm_num, finm_for, "
+                              "finm_user, finm_dcou, finm_deb, finm_ccou, finm_cre, finm_memo1, finm_post from fincm "
+                              "where comp = ? and finm_no = ?"),
+               {comp(), QStringLiteral("F240501001")}),
+        QStringList{"2024/05/01|2024/05/01|轉帳傳票|會費 R01 轉入|NT|1|新台幣|admin|1|1050|2|1050||N"});
     QCOMPARE(stored(m_acct->db(),
                     QStringLiteral("select find_sn, find_dat, find_mon, find_acc, find_acct, find_dec, find_tdec, "
                                    "find_cre, find_tcre, find_obj1, find_obj, find_orgn, find_pre from fincd "
@@ -389,11 +423,22 @@ void TestVouchers::documentsOfEveryKind()
         insertRow(members(), QStringLiteral("service_ar"),
                   {{"comp", comp()}, {"ser_no", "S01"}, {"ser_date", "2024/05/02"}, {"ser_num", 400}, {"sn", sn}});
     insertRow(members(), QStringLiteral("acct_m"),
-              {{"comp", comp()}, {"acct_no", "A01"}, {"acct_type", "應收"}, {"acct_date", "113/05/03"},
-               {"acct_ip", "M002"}, {"acct_money", 1000}, {"acct_cash", 700}, {"acct_checknum", 300}, {"acct_other", 0}});
+              {{"comp", comp()},
+               {"acct_no", "A01"},
+               {"acct_type", "應收"},
+               {"acct_date", "113/05/03"},
+               {"acct_ip", "M002"},
+               {"acct_money", 1000},
+               {"acct_cash", 700},
+               {"acct_checknum", 300},
+               {"acct_other", 0}});
     insertRow(members(), QStringLiteral("premoney"),
-              {{"comp", comp()}, {"par_no", "P01"}, {"par_date", "2024/05/04"}, {"par_ip", "M003"},
-               {"par_name", "陳大文"}, {"par_ar", 600}});
+              {{"comp", comp()},
+               {"par_no", "P01"},
+               {"par_date", "2024/05/04"},
+               {"par_ip", "M003"},
+               {"par_name", "陳大文"},
+               {"par_ar", 600}});
     const QStringList receipts =
         stored(QStringLiteral("select rid from service_ar where comp = ? order by rid"), {comp()});
     const qint64 firstReceipt = receipts.first().toLongLong();
@@ -422,8 +467,10 @@ void TestVouchers::refusalsChangeNothing_data()
 {
     QTest::addColumn<QString>("setup");
     QTest::addColumn<QString>("message");
-    QTest::newRow("no currency row") << "delete from cuery" << "沒有本國幣別";
-    QTest::newRow("rate 0") << "update cuery set cuery_num = 0.001" << "沒有本國幣別";
+    QTest::newRow("no currency row") << "delete from cuery"
+                                     << "沒有本國幣別";
+    QTest::newRow("rate 0") << "update cuery set cuery_num = 0.001"
+                            << "沒有本國幣別";
     QTest::newRow("no real date") << "update stock_m set stock_date = '2024/02/30' where stock_no = 'R02'"
                                   << "會費 R02 的日期「2024/02/30」";
     QTest::newRow("digits run out") << "insert into fincm (comp, finm_no) values ('" + comp() + "', 'F240501998')"
@@ -534,21 +581,23 @@ void TestVouchers::checkInvariants(const QString &context)
     }
     expect(uses.size() == headers.size(), QStringLiteral("vouchers without their document"));
     // Totals, line numbers and the derived columns.
-    expect(stored(acct, QStringLiteral("select m.finm_no from fincm m where m.finm_dcou <> (select count(*) from fincd d "
-                                       "where d.comp = m.comp and d.find_no = m.finm_no and d.find_dec > 0) or "
-                                       "m.finm_ccou <> (select count(*) from fincd d where d.comp = m.comp and "
-                                       "d.find_no = m.finm_no and d.find_cre > 0) or m.finm_deb <> (select "
-                                       "coalesce(sum(find_tdec), 0) from fincd d where d.comp = m.comp and d.find_no = "
-                                       "m.finm_no and d.find_dec > 0) or m.finm_cre <> (select coalesce(sum(find_tcre), "
-                                       "0) from fincd d where d.comp = m.comp and d.find_no = m.finm_no and d.find_cre "
-                                       "> 0) or m.finm_deb <> m.finm_cre"))
-               .isEmpty(),
-           QStringLiteral("totals"));
-    expect(stored(acct, QStringLiteral("select find_no from fincd d where not exists (select 1 from fincm m where "
-                                       "m.comp = d.comp and m.finm_no = d.find_no) or find_mon <> substr(find_dat, 1, 7) "
-                                       "or find_acct <> substr(find_acc, 1, 4)"))
-               .isEmpty(),
-           QStringLiteral("lines"));
+    expect(
+        stored(acct, QStringLiteral("select m.finm_no from fincm m where m.finm_dcou <> (select count(*) from fincd d "
+                                    "where d.comp = m.comp and d.find_no = m.finm_no and d.find_dec > 0) or "
+                                    "m.finm_ccou <> (select count(*) from fincd d where d.comp = m.comp and "
+                                    "d.find_no = m.finm_no and d.find_cre > 0) or m.finm_deb <> (select "
+                                    "coalesce(sum(find_tdec), 0) from fincd d where d.comp = m.comp and d.find_no = "
+                                    "m.finm_no and d.find_dec > 0) or m.finm_cre <> (select coalesce(sum(find_tcre), "
+                                    "0) from fincd d where d.comp = m.comp and d.find_no = m.finm_no and d.find_cre "
+                                    "> 0) or m.finm_deb <> m.finm_cre"))
+            .isEmpty(),
+        QStringLiteral("totals"));
+    expect(
+        stored(acct, QStringLiteral("select find_no from fincd d where not exists (select 1 from fincm m where "
+                                    "m.comp = d.comp and m.finm_no = d.find_no) or find_mon <> substr(find_dat, 1, 7) "
+                                    "or find_acct <> substr(find_acc, 1, 4)"))
+            .isEmpty(),
+        QStringLiteral("lines"));
     expect(stored(acct, QStringLiteral("select find_no from fincd group by comp, find_no having min(find_sn) <> 1 or "
                                        "max(find_sn) <> count(*) or count(distinct find_sn) <> count(*)"))
                .isEmpty(),
@@ -563,8 +612,8 @@ void TestVouchers::randomSequenceKeepsTheBooksTogether()
     const quint32 seed = rng->generate();
     QRandomGenerator random(seed);
     for (int i = 0; i < 40; ++i)
-        addFee(QStringLiteral("R%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("2024/05/%1").arg(1 + i % 5, 2, 10, QLatin1Char('0')),
-               1050 + i, 1000 + i, 50);
+        addFee(QStringLiteral("R%1").arg(i, 3, 10, QLatin1Char('0')),
+               QStringLiteral("2024/05/%1").arg(1 + i % 5, 2, 10, QLatin1Char('0')), 1050 + i, 1000 + i, 50);
     bool failing = false;
     for (int step = 0; step < 30; ++step) {
         const QString context = QStringLiteral("seed %1 step %2").arg(seed).arg(step);
@@ -613,11 +662,21 @@ void TestVouchers::windowOpening_data()
     QTest::addColumn<QString>("fileName");
     QTest::addColumn<QString>("spoil"); // SQL run on the accounting database first
     QTest::addColumn<QString>("refusal");
-    QTest::newRow("Alink.txt") << "Alink.txt" << "" << "";
-    QTest::newRow("alink.txt") << "alink.txt" << "" << "";
-    QTest::newRow("no file") << "" << "" << "Alink.txt";
-    QTest::newRow("missing table") << "Alink.txt" << "drop table nosetup" << "nosetup";
-    QTest::newRow("missing column") << "Alink.txt" << "alter table finset1 rename column fmc07c to fmc07" << "finset1.fmc07c";
+    QTest::newRow("Alink.txt") << "Alink.txt"
+                               << ""
+                               << "";
+    QTest::newRow("alink.txt") << "alink.txt"
+                               << ""
+                               << "";
+    QTest::newRow("no file") << ""
+                             << ""
+                             << "Alink.txt";
+    QTest::newRow("missing table") << "Alink.txt"
+                                   << "drop table nosetup"
+                                   << "nosetup";
+    QTest::newRow("missing column") << "Alink.txt"
+                                    << "alter table finset1 rename column fmc07c to fmc07"
+                                    << "finset1.fmc07c";
 }
 
 // The window opens on the accounting database of either spelling of Alink.txt and keeps its
