@@ -677,6 +677,10 @@ void TestVouchers::windowOpening_data()
     QTest::newRow("missing column") << "Alink.txt"
                                     << "alter table finset1 rename column fmc07c to fmc07"
                                     << "finset1.fmc07c";
+    // An embedded database that isn't there is named, not quietly made.
+    QTest::newRow("missing database file") << "Alink.txt"
+                                           << "line:2,,,,,,%1/nowhere/,,,"
+                                           << "basedb.db";
 }
 
 // The window opens on the accounting database of either spelling of Alink.txt and keeps its
@@ -688,8 +692,13 @@ void TestVouchers::windowOpening()
     QFETCH(QString, refusal);
     if (!fileName.isEmpty())
         m_acct->writeLinkFile(m_fresh->folder(), fileName);
-    if (!spoil.isEmpty())
+    if (spoil.startsWith(QLatin1String("line:"))) {
+        QFile f(QDir(m_fresh->folder()).filePath(fileName));
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(spoil.mid(5).arg(m_fresh->folder()).toUtf8());
+    } else if (!spoil.isEmpty()) {
         exec(m_acct->db(), spoil);
+    }
     TDataModule1 dm(m_fresh->folder());
     dm.settings().kind = QStringLiteral("2");
     dm.settings().databasePath = QStringLiteral(".\\database\\");
@@ -704,6 +713,7 @@ void TestVouchers::windowOpening()
         QCOMPARE(dialogs.shown()[0].title, QStringLiteral("資料錯誤"));
         QVERIFY(dialogs.lastText().startsWith(QStringLiteral("無法連結資料庫，請重新確認路徑！")));
         QVERIFY2(dialogs.lastText().contains(refusal), qPrintable(dialogs.lastText()));
+        QVERIFY(!QFileInfo::exists(QDir(m_fresh->folder()).filePath(QStringLiteral("nowhere"))));
         return;
     }
     QVERIFY2(w, qPrintable(dialogs.texts().join(';')));
