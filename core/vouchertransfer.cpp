@@ -40,10 +40,23 @@ QString columnsOf(const char *table)
     return QString();
 }
 
-QString marks(const QString &columns)
+QString marks(qsizetype count)
 {
-    return QStringList(columns.count(QLatin1Char(',')) + 1, QStringLiteral("?")).join(QStringLiteral(", "));
+    return QStringList(count, QStringLiteral("?")).join(QStringLiteral(", "));
 }
+
+qsizetype columnCount(const QString &columns)
+{
+    return columns.count(QLatin1Char(',')) + 1;
+}
+
+// Documents are read and written in batches: a few statements per batch, not per document, keep a
+// database server's round trips down. 90 rows of 21 values stay below SQL Server's 2,100 parameters.
+constexpr size_t kBatch = 90;
+
+// A batch failed to write; the run is repeated a document at a time to name the one that fails.
+struct BatchFailed {
+};
 
 // Rows read to be written on are locked until the commit: SQL Server by a table hint, PostgreSQL
 // by "for update"; the embedded database holds its write lock from the start.
@@ -79,9 +92,8 @@ struct VoucherTransfer::Plan {
     VoucherNumbering numbering;
     VoucherCurrency currency;
     std::vector<VoucherSetting> settings;
-    QHash<QString, qint64> lastSequence; // prefix -> the last number taken in this run
-    std::optional<QSqlQuery> header;
-    std::optional<QSqlQuery> line;
+    QHash<QString, qint64> lastSequence;  // prefix -> the last number taken in this run
+    QHash<QString, QSqlQuery> statements; // multi-row inserts, by their text
 };
 
 VoucherTransfer::VoucherTransfer(QSqlDatabase membership, QSqlDatabase accounting, QString company, QString target,
@@ -165,32 +177,38 @@ void VoucherTransfer::readSettings(VoucherKind kind, Plan &plan) const
                                  q.value(2).toString(), q.value(3).toString().trimmed()});
 }
 
-std::optional<VoucherDocument> VoucherTransfer::readDocument(VoucherKind kind, qint64 rid, bool lock) const
+QHash<qint64, VoucherDocument> VoucherTransfer::readDocuments(VoucherKind kind, const std::vector<qint64> &rids,
+                                                              bool lock) const
 {
     const VoucherSourceDef &s = voucherSource(kind);
     const Dialect d = dialectOf(m_membership);
     const QStringList texts = voucherTextColumns(kind);
     const QStringList amounts = voucherAmountColumns(kind);
-    QString sql = QStringLiteral("select rid, %1 from %2%3 where rid = ? and comp = ?")
+    QString sql = QStringLiteral("select rid, %1 from %2%3 where comp = ?")
                       .arg((texts + amounts).join(QStringLiteral(", ")), QString::fromLatin1(s.table),
                            lock ? lockHint(d) : QString());
-    QVariantList values{rid, m_company};
+    QVariantList values{m_company};
     if (s.typeColumn) {
         sql += QStringLiteral(" and %1 = ?").arg(QString::fromLatin1(s.typeColumn));
         values << QString::fromUtf8(s.typeValue);
     }
+    sql += QStringLiteral(" and rid in (%1)").arg(marks(qsizetype(rids.size())));
+    for (const qint64 rid : rids)
+        values << rid;
     if (lock)
         sql += forUpdate(d);
+    QHash<qint64, VoucherDocument> docs;
     QSqlQuery q = exec(m_membership, sql, values);
-    if (!q.next())
-        return std::nullopt;
-    VoucherDocument doc;
-    doc.rid = rid;
-    for (int i = 0; i < texts.size(); ++i)
-        doc.texts.insert(texts[i], q.value(i + 1).toString().trimmed());
-    for (int i = 0; i < amounts.size(); ++i)
-        doc.amounts.insert(amounts[i], q.value(int(texts.size()) + i + 1).toDouble());
-    return doc;
+    while (q.next()) {
+        VoucherDocument doc;
+        doc.rid = q.value(0).toLongLong();
+        for (int i = 0; i < texts.size(); ++i)
+            doc.texts.insert(texts[i], q.value(i + 1).toString().trimmed());
+        for (int i = 0; i < amounts.size(); ++i)
+            doc.amounts.insert(amounts[i], q.value(int(texts.size()) + i + 1).toDouble());
+        docs.insert(doc.rid, doc);
+    }
+    return docs;
 }
 
 QString VoucherTransfer::takeNumber(Plan &plan, const QString &prefix) const
@@ -214,45 +232,82 @@ QString VoucherTransfer::takeNumber(Plan &plan, const QString &prefix) const
     return number;
 }
 
-void VoucherTransfer::writeVoucher(Plan &plan, const Voucher &v) const
+void VoucherTransfer::insertRows(Plan &plan, const char *table, const std::vector<QVariantList> &rows) const
 {
-    if (!plan.header) {
-        const QString h = columnsOf("fincm");
-        const QString l = columnsOf("fincd");
-        plan.header = prepared(m_accounting, QStringLiteral("insert into fincm (%1) values (%2)").arg(h, marks(h)));
-        plan.line = prepared(m_accounting, QStringLiteral("insert into fincd (%1) values (%2)").arg(l, marks(l)));
+    const QString columns = columnsOf(table);
+    const QString row = QLatin1Char('(') + marks(columnCount(columns)) + QLatin1Char(')');
+    for (size_t from = 0; from < rows.size(); from += kBatch) {
+        const size_t n = std::min(kBatch, rows.size() - from);
+        const QString sql =
+            QStringLiteral("insert into %1 (%2) values %3")
+                .arg(QString::fromLatin1(table), columns, QStringList(qsizetype(n), row).join(QStringLiteral(", ")));
+        auto it = plan.statements.find(sql);
+        if (it == plan.statements.end())
+            it = plan.statements.insert(sql, prepared(m_accounting, sql));
+        QVariantList values;
+        for (size_t i = from; i < from + n; ++i)
+            values += rows[i];
+        runPrepared(*it, values);
     }
+}
+
+void VoucherTransfer::writeVouchers(Plan &plan, VoucherKind kind, const std::vector<Voucher> &vouchers,
+                                    const std::vector<qint64> &rids) const
+{
     const VoucherCurrency &c = plan.currency;
-    runPrepared(*plan.header,
-                {m_target, v.number, v.date, v.date, QStringLiteral("轉帳傳票"), v.summary, c.code, c.rate, c.foreign,
-                 m_user, v.debitCount, v.debitTotal, v.creditCount, v.creditTotal, kEmpty, kEmpty, kEmpty, kEmpty});
-    for (const VoucherLine &line : v.lines) {
-        const double dec = line.debit ? line.amount : 0;
-        const double tdec = line.debit ? line.converted : 0;
-        const double cre = line.debit ? 0 : line.amount;
-        const double tcre = line.debit ? 0 : line.converted;
-        runPrepared(*plan.line, {m_target,
-                                 v.number,
-                                 line.sn,
-                                 v.date,
-                                 v.date.left(7),
-                                 line.account,
-                                 line.account.left(4),
-                                 line.accountName,
-                                 c.code,
-                                 c.rate,
-                                 c.foreign,
-                                 dec,
-                                 tdec,
-                                 cre,
-                                 tcre,
-                                 v.partyKind,
-                                 v.party,
-                                 v.origin,
-                                 v.summary,
-                                 kEmpty,
-                                 kEmpty});
+    std::vector<QVariantList> headers, lines;
+    for (const Voucher &v : vouchers) {
+        headers.push_back({m_target, v.number, v.date, v.date, QStringLiteral("轉帳傳票"), v.summary, c.code, c.rate,
+                           c.foreign, m_user, v.debitCount, v.debitTotal, v.creditCount, v.creditTotal, kEmpty, kEmpty,
+                           kEmpty, kEmpty});
+        for (const VoucherLine &line : v.lines) {
+            const double dec = line.debit ? line.amount : 0;
+            const double tdec = line.debit ? line.converted : 0;
+            const double cre = line.debit ? 0 : line.amount;
+            const double tcre = line.debit ? 0 : line.converted;
+            lines.push_back({m_target,
+                             v.number,
+                             line.sn,
+                             v.date,
+                             v.date.left(7),
+                             line.account,
+                             line.account.left(4),
+                             line.accountName,
+                             c.code,
+                             c.rate,
+                             c.foreign,
+                             dec,
+                             tdec,
+                             cre,
+                             tcre,
+                             v.partyKind,
+                             v.party,
+                             v.origin,
+                             v.summary,
+                             kEmpty,
+                             kEmpty});
+        }
     }
+    insertRows(plan, "fincm", headers);
+    insertRows(plan, "fincd", lines);
+
+    // Stamps go only where the document still has no number; the documents were read under lock.
+    QStringList cases;
+    QVariantList values;
+    for (size_t i = 0; i < rids.size(); ++i) {
+        cases << QStringLiteral("when ? then ?");
+        values << rids[i] << vouchers[i].number;
+    }
+    for (const qint64 rid : rids)
+        values << rid;
+    QSqlQuery q = exec(m_membership,
+                       QStringLiteral("update %1 set finc_no = case rid %2 end where rid in (%3) and "
+                                      "coalesce(finc_no, '') = ''")
+                           .arg(QString::fromLatin1(voucherSource(kind).table), cases.join(QLatin1Char(' ')),
+                                marks(qsizetype(rids.size()))),
+                       values);
+    if (q.numRowsAffected() != qsizetype(rids.size()))
+        throw UserError(QCoreApplication::translate("orl", "單據已被他人變更, 請重新載入!"));
 }
 
 void VoucherTransfer::stamp(VoucherKind kind, qint64 rid, const QString &voucher, const QString &expected) const
@@ -268,6 +323,15 @@ void VoucherTransfer::stamp(VoucherKind kind, qint64 rid, const QString &voucher
 
 TransferOutcome VoucherTransfer::run(VoucherKind kind, const std::vector<qint64> &rids)
 {
+    try {
+        return run(kind, rids, kBatch);
+    } catch (const BatchFailed &) {
+        return run(kind, rids, 1);
+    }
+}
+
+TransferOutcome VoucherTransfer::run(VoucherKind kind, const std::vector<qint64> &rids, size_t batch)
+{
     TransferOutcome outcome;
     Plan plan;
     TransactionGuard accounting(m_accounting, true);
@@ -278,27 +342,43 @@ TransferOutcome VoucherTransfer::run(VoucherKind kind, const std::vector<qint64>
     TransactionGuard membership(m_membership, true);
     const bool roc = voucherSource(kind).rocDates;
     const char *dateColumn = voucherSource(kind).dateColumn;
-    for (const qint64 rid : rids) {
-        const std::optional<VoucherDocument> doc = readDocument(kind, rid, true);
-        if (!doc || !doc->text("finc_no").isEmpty()) {
-            outcome.skipped << rid;
-            continue;
+    for (size_t from = 0; from < rids.size(); from += batch) {
+        const std::vector<qint64> part(rids.begin() + qsizetype(from),
+                                       rids.begin() + qsizetype(std::min(rids.size(), from + batch)));
+        const QHash<qint64, VoucherDocument> docs = readDocuments(kind, part, true);
+        std::vector<Voucher> vouchers;
+        std::vector<qint64> written;
+        for (const qint64 rid : part) {
+            const auto doc = docs.constFind(rid);
+            if (doc == docs.cend() || !doc->text("finc_no").isEmpty() ||
+                written.end() != std::find(written.begin(), written.end(), rid)) {
+                outcome.skipped << rid;
+                continue;
+            }
+            const QDate date = voucherDate(doc->text(dateColumn), roc);
+            if (!date.isValid())
+                throw UserError(
+                    QCoreApplication::translate("orl", "%1 的日期「%2」不是正確的日期 (yyyy/mm/dd), 無法拋轉!")
+                        .arg(voucherDocumentName(kind, *doc), doc->text(dateColumn)));
+            const QString number = takeNumber(plan, voucherPrefix(plan.numbering, date));
+            vouchers.push_back(buildVoucher(kind, *doc, plan.settings, plan.currency, number, date));
+            written.push_back(rid);
         }
-        const QDate date = voucherDate(doc->text(dateColumn), roc);
-        if (!date.isValid())
-            throw UserError(QCoreApplication::translate("orl", "%1 的日期「%2」不是正確的日期 (yyyy/mm/dd), 無法拋轉!")
-                                .arg(voucherDocumentName(kind, *doc), doc->text(dateColumn)));
-        const QString number = takeNumber(plan, voucherPrefix(plan.numbering, date));
+        if (written.empty())
+            continue;
         try {
-            writeVoucher(plan, buildVoucher(kind, *doc, plan.settings, plan.currency, number, date));
-            stamp(kind, rid, number, kEmpty);
+            writeVouchers(plan, kind, vouchers, written);
         } catch (const DbError &e) {
+            if (batch > 1)
+                throw BatchFailed{};
             // Nothing stays written; the operator learns which document could not be posted.
             throw UserError(QCoreApplication::translate("orl", "%1 無法拋轉, 沒有寫入任何傳票:\n%2")
-                                .arg(voucherDocumentName(kind, *doc), e.message()));
+                                .arg(voucherDocumentName(kind, docs.value(written.front())), e.message()));
         }
-        outcome.vouchers << number;
-        outcome.stamped.insert(rid, number);
+        for (size_t i = 0; i < written.size(); ++i) {
+            outcome.vouchers << vouchers[i].number;
+            outcome.stamped.insert(written[i], vouchers[i].number);
+        }
     }
     accounting.commit();
     try {
@@ -332,10 +412,10 @@ void VoucherTransfer::withdraw(const QStringList &vouchers) const
 
 bool VoucherTransfer::clearVoucher(VoucherKind kind, qint64 rid)
 {
-    const std::optional<VoucherDocument> doc = readDocument(kind, rid, false);
-    if (!doc || doc->text("finc_no").isEmpty())
+    const QHash<qint64, VoucherDocument> docs = readDocuments(kind, {rid}, false);
+    const QString voucher = docs.value(rid).text("finc_no");
+    if (voucher.isEmpty())
         return false;
-    const QString voucher = doc->text("finc_no");
     // The document doesn't record which company it went to: any company holding it refuses.
     if (scalar(m_accounting,
                firstRowSelect(dialectOf(m_accounting), QStringLiteral("finm_no"),

@@ -42,9 +42,12 @@ public:
 private:
     struct Plan;
     void readSettings(VoucherKind kind, Plan &plan) const;
-    std::optional<VoucherDocument> readDocument(VoucherKind kind, qint64 rid, bool lock) const;
+    TransferOutcome run(VoucherKind kind, const std::vector<qint64> &rids, size_t batch);
+    QHash<qint64, VoucherDocument> readDocuments(VoucherKind kind, const std::vector<qint64> &rids, bool lock) const;
     QString takeNumber(Plan &plan, const QString &prefix) const;
-    void writeVoucher(Plan &plan, const Voucher &voucher) const;
+    void insertRows(Plan &plan, const char *table, const std::vector<QVariantList> &rows) const;
+    void writeVouchers(Plan &plan, VoucherKind kind, const std::vector<Voucher> &vouchers,
+                       const std::vector<qint64> &rids) const;
     void stamp(VoucherKind kind, qint64 rid, const QString &voucher, const QString &expected) const;
     void withdraw(const QStringList &vouchers) const;
 
