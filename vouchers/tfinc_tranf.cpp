@@ -15,6 +15,7 @@
 #include <QPushButton>
 #include <QResizeEvent>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QVBoxLayout>
 
 namespace orl {
@@ -151,6 +152,8 @@ Tfinc_tranf::Tfinc_tranf(QWidget *parent, const ModuleContext &context)
     FormCreate();
     installKeyPreview(this);
     CheckBtnState();
+    // Nothing to search here: the toolbar only leaves.
+    toolbar->SpeedButton10->setEnabled(false);
 }
 
 void Tfinc_tranf::buildTab(int page, const QString &caption, const QStringList &kinds)

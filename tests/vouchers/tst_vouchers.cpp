@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QRandomGenerator>
 #include <QTabWidget>
+#include <QToolButton>
 #include <QtTest>
 #include <memory>
 
@@ -721,6 +722,8 @@ void TestVouchers::windowOpening()
     QCOMPARE(w->ComboBox1->count(), 2);
     QCOMPARE(w->ComboBox1->currentText(), comp());
     QCOMPARE(w->Edit1->text(), QDate::currentDate().toString(QStringLiteral("yyyy/MM/dd")));
+    QVERIFY(!w->toolbar->SpeedButton10->isEnabled()); // no search
+    QVERIFY(w->toolbar->sbexit->isEnabled());
 }
 
 // An operator loads May's fee bills, takes one out, transfers, and clears a number only once its
