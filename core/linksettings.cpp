@@ -109,4 +109,12 @@ QString localFolder(const QString &stored, const QString &programFolder)
     return p;
 }
 
+QString accountingLinkFile(const QString &programFolder)
+{
+    // The file name was written both ways; name filters match without regard to letter case.
+    const QDir dir(programFolder);
+    const QStringList found = dir.entryList({QStringLiteral("alink.txt")}, QDir::Files, QDir::Name);
+    return found.isEmpty() ? QString() : dir.filePath(found.first());
+}
+
 } // namespace orl

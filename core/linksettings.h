@@ -38,6 +38,10 @@ LinkReadResult readLinkFile(const QString &path);
 // Rewrites the file with one line, readable by its owner only. Returns false with a message on failure.
 bool writeLinkFile(const QString &path, const LinkSettings &settings, QString *error);
 
+// The accounting settings file of the program folder, "Alink.txt" in whatever letter case it was
+// written; empty when there is none.
+QString accountingLinkFile(const QString &programFolder);
+
 // Turns a stored folder such as ".\database\" or "\temp\" into a local path below the program
 // folder; a path that is absolute on this system is kept. The result ends with '/'.
 QString localFolder(const QString &stored, const QString &programFolder);

@@ -128,6 +128,13 @@ QString numericOrder(Dialect dialect, const QString &column)
     return QStringLiteral("%1(%2), %2").arg(length, column);
 }
 
+QString firstRowSelect(Dialect dialect, const QString &columns, const QString &rest)
+{
+    if (dialect == Dialect::SQLServer)
+        return QStringLiteral("select top 1 %1 %2").arg(columns, rest);
+    return QStringLiteral("select %1 %2 limit 1").arg(columns, rest);
+}
+
 QString likeEscape(const QString &text)
 {
     QString out;

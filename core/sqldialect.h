@@ -29,6 +29,10 @@ QString deleteStatement(const TableDef &table);                             // b
 // numeric order: shorter numbers first, then by their digits.
 QString numericOrder(Dialect dialect, const QString &column);
 
+// A select that reads only the first row: "select top 1 <columns> <rest>" on SQL Server,
+// "select <columns> <rest> limit 1" elsewhere. rest starts with "from".
+QString firstRowSelect(Dialect dialect, const QString &columns, const QString &rest);
+
 // LIKE support: escapes %, _, [ and the escape character itself. Use with kLikeEscape after the pattern.
 QString likeEscape(const QString &text);
 inline constexpr const char *kLikeEscape = " escape '\\'";

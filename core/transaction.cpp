@@ -12,6 +12,16 @@ TransactionGuard::TransactionGuard(QSqlDatabase db)
     m_open = true;
 }
 
+TransactionGuard::TransactionGuard(QSqlDatabase db, bool writeLock)
+    : m_db(std::move(db))
+{
+    if (writeLock && dialectOf(m_db) == Dialect::SQLite)
+        exec(m_db, QStringLiteral("begin immediate"));
+    else if (!m_db.transaction())
+        throw DbError(m_db.lastError(), QStringLiteral("begin transaction"));
+    m_open = true;
+}
+
 TransactionGuard::~TransactionGuard()
 {
     if (m_open)

@@ -92,7 +92,7 @@ TMainForm::~TMainForm() = default;
 void TMainForm::buildMenu()
 {
     std::map<QString, QMenu *> menus;
-    const bool voucherFile = QFileInfo::exists(QDir(m_dm->programFolder()).filePath(QStringLiteral("alink.txt")));
+    const bool voucherFile = !accountingLinkFile(m_dm->programFolder()).isEmpty();
     for (const MenuItemDef &item : mainMenuItems()) {
         QMenu *parentMenu = item.parent.isEmpty() ? nullptr : menus.at(item.parent);
         QAction *action = nullptr;

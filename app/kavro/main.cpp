@@ -12,6 +12,7 @@
 #include "shell/launcher.h"
 #include "shell/mainform.h"
 #include "shell/shellmodules.h"
+#include "vouchers/vouchers.h"
 
 #include <QApplication>
 #include <QCryptographicHash>
@@ -85,6 +86,7 @@ int main(int argc, char *argv[])
     orl::registerMembersModules();
     orl::registerAddressWizard();
     orl::registerInventoryModules();
+    orl::registerVouchersModules();
 
     orl::TMainForm mainForm(&dataModule);
     QSettings registry(QStringLiteral("ftxjvtaa"), QStringLiteral("kavro"));

@@ -13,8 +13,10 @@
 #include "shell/mainform.h"
 #include "shell/mainmenu.h"
 #include "shell/shellmodules.h"
+#include "support/accountingdb.h"
 #include "support/layoutcheck.h"
 #include "support/testdb.h"
+#include "vouchers/vouchers.h"
 
 #include <QAction>
 #include <QMdiArea>
@@ -42,6 +44,7 @@ private slots:
 private:
     std::unique_ptr<TMainForm> makeForm(const QString &folder);
     std::unique_ptr<TDataModule1> m_dm;
+    std::unique_ptr<orl::test::AccountingDatabase> m_accounting; // what the voucher transfer opens
 };
 
 void TestModules::initTestCase()
@@ -54,6 +57,7 @@ void TestModules::initTestCase()
     registerMembersModules();
     registerAddressWizard();
     registerInventoryModules();
+    registerVouchersModules();
     QVERIFY(!modules().names().isEmpty());
 }
 
@@ -68,6 +72,9 @@ void TestModules::init()
 std::unique_ptr<TMainForm> TestModules::makeForm(const QString &folder)
 {
     session().programFolder = folder;
+    m_accounting.reset();
+    m_accounting = std::make_unique<orl::test::AccountingDatabase>(folder);
+    m_accounting->writeLinkFile(folder);
     m_dm = std::make_unique<TDataModule1>(folder);
     auto form = std::make_unique<TMainForm>(m_dm.get());
     form->resize(1400, 800);

@@ -106,6 +106,21 @@ void closeMain()
 
 } // namespace
 
+void pgAdminExec(const QString &sql)
+{
+    adminExec(sql);
+}
+
+QSqlDatabase openPgDatabase(const QString &connection, const QString &database)
+{
+    return openPg(connection, database);
+}
+
+QString pgParam(const QString &key, const QString &fallback)
+{
+    return pgParams().value(key, fallback);
+}
+
 bool usingPostgres()
 {
     return qEnvironmentVariable("ORLENTA_TEST_BACKEND") == QLatin1String("postgres");

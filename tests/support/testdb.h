@@ -13,6 +13,12 @@ namespace orl::test {
 bool usingPostgres();
 QString backendName();
 
+// Helpers for fixtures of further databases on the PostgreSQL test server.
+void pgAdminExec(const QString &sql);
+QSqlDatabase openPgDatabase(const QString &connection, const QString &database);
+// A value of ORLENTA_TEST_PG ("host", "port", "user", "password") or the fallback.
+QString pgParam(const QString &key, const QString &fallback = {});
+
 // A fresh membership database with its schema and reference rows, opened as the main connection
 // ("CUSConnection1"). Made from a per-process template, so each test starts from the same state.
 // Throws std::runtime_error when the backend can't be reached.
