@@ -150,7 +150,7 @@ const RawTable kMembershipTables[] = {
      "class_userno text(50), class_type text(50), class_username text(50), class_userset text(50),"
      "class_memo text(50), class_tel text(255), class_mail text(255), class_acct int,"
      "class_add text(255), class_zip text(255), class_num int, class_area text(255), class_p float,"
-     "class_out float, ser_type text(255), ser_no text(255), sn text(255)"},
+     "class_out float, ser_type text(255), ser_no text(255), sn text(255), class_way text(50)"},
     {"student_ar",
      "comp text(50), class_no text(50), class_name text(50), class_date text(50), class_time text(50),"
      "class_item1 text(50), class_mon1 float, class_item2 text(50), class_mon2 float,"
@@ -231,6 +231,7 @@ const KeySpec kKeys[] = {
     {"student_class", false, "comp class_userno"},
     {"student_ar", false, "comp class_userno"},
     {"clock", false, "comp clock_emp clock_dat2"},
+    {"clock", false, "comp class_no"},
     {"student_active", false, "comp class_no"},
     {"student_active", false, "comp class_userno"},
     {"item", true, "item_no"},
