@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QSqlDatabase>
+#include <QStringList>
 #include <QVariantList>
 #include <functional>
 
@@ -38,5 +39,9 @@ QSqlDatabase createBenchPostgres(const QString &connection, const QString &name)
 // Writes the bench prepayments of "總公司" with their usage rows (the balances agree), in one
 // transaction with multi-row inserts; throws DbError.
 void fillPrepayments(const QSqlDatabase &db);
+
+// Writes rows many to a statement with every value bound, in the caller's transaction; throws DbError.
+void writeRows(const QSqlDatabase &db, const QString &table, const QStringList &columns, int rows,
+               const std::function<QVariantList(int row)> &values);
 
 } // namespace orl::bench
