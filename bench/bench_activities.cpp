@@ -151,7 +151,7 @@ int run(const char *backend)
                 {comp, course}) +
             rawQueryMs(db,
                        QStringLiteral("select clock_emp, clock_dat2, clock_stime2 from clock where comp = ? and "
-                                      "class_no = ? order by rid"),
+                                      "class_no = ?"),
                        {comp, course});
         Tclasslist1 report(nullptr, ModuleContext{{}, {}, {}, all, {}});
         report.Edit1->setText(course);

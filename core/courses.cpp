@@ -142,7 +142,7 @@ std::vector<ClockRow> readClockRows(const QSqlDatabase &db, const QString &comp,
     std::vector<ClockRow> clock;
     QSqlQuery c = exec(db,
                        QStringLiteral("select clock_emp, clock_dat2, clock_stime2 from clock where comp = ? and "
-                                      "class_no = ? order by rid"),
+                                      "class_no = ?"),
                        {comp, code});
     while (c.next())
         clock.push_back({c.value(0).toString(), c.value(1).toString(), c.value(2).toString()});

@@ -115,7 +115,7 @@ private:
     QHash<QString, std::vector<ClockRow>> m_rows; // by member
 };
 
-// All clock rows of a course, in the order they were made.
+// All clock rows of a course (one a member and day; read by the index on comp and class_no).
 std::vector<ClockRow> readClockRows(const QSqlDatabase &db, const QString &comp, const QString &code);
 // Reads a course's lesson dates once and all its clock rows once.
 CourseAttendance readAttendance(const QSqlDatabase &db, const QString &comp, const QString &code);
