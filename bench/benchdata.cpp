@@ -404,4 +404,13 @@ void fillServiceDocuments(const QSqlDatabase &db, int documents)
     guard.commit();
 }
 
+void writeRows(const QSqlDatabase &db, const QString &table, const QStringList &columns, int rows,
+               const std::function<QVariantList(int row)> &values)
+{
+    RowWriter w(db, table, columns);
+    for (int r = 0; r < rows; ++r)
+        w.add(values(r));
+    w.flush();
+}
+
 } // namespace orl::bench

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QSqlDatabase>
+#include <QStringList>
 #include <QVariantList>
 #include <functional>
 
@@ -61,5 +62,9 @@ inline constexpr int kServiceDocuments = 300000; // charge documents of the benc
 // Writes charge documents of "總公司" (two lines and a receipt each, fully paid, 90 a day from
 // 2015/01/01, members M000000 on) in one transaction with multi-row inserts; throws DbError.
 void fillServiceDocuments(const QSqlDatabase &db, int documents = kServiceDocuments);
+
+// Writes rows many to a statement with every value bound, in the caller's transaction; throws DbError.
+void writeRows(const QSqlDatabase &db, const QString &table, const QStringList &columns, int rows,
+               const std::function<QVariantList(int row)> &values);
 
 } // namespace orl::bench

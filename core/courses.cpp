@@ -1,5 +1,6 @@
 #include "courses.h"
 
+#include "dataset.h"
 #include "session.h"
 #include "sqldialect.h"
 #include "usererror.h"
@@ -84,10 +85,103 @@ ChargeTotals chargeTotals(const std::array<double, 9> &amounts, const QVariant &
     return t;
 }
 
+QString codeRefusal(const QString &code)
+{
+    return code.trimmed().isEmpty() ? QStringLiteral("班級編號不可以為空!") : QString();
+}
+
+int attendanceRate(int clockRows, int lessonDates)
+{
+    if (lessonDates <= 0)
+        return 0;
+    return int(std::lround(clockRows * 100.0 / lessonDates));
+}
+
+QString arrivalTime(const QString &lessonDate, const std::vector<ClockRow> &memberRows)
+{
+    for (const ClockRow &r : memberRows)
+        if (r.date.trimmed() == lessonDate.trimmed())
+            return r.arrival;
+    return {};
+}
+
+CourseAttendance::CourseAttendance(QStringList lessonDates, const std::vector<ClockRow> &clock)
+    : m_lessons(std::move(lessonDates))
+{
+    for (const ClockRow &r : clock)
+        m_rows[r.member.trimmed()].push_back(r);
+}
+
+MemberAttendance CourseAttendance::of(const QString &member) const
+{
+    MemberAttendance a;
+    const auto it = m_rows.constFind(member.trimmed());
+    const std::vector<ClockRow> none;
+    const std::vector<ClockRow> &rows = it == m_rows.constEnd() ? none : *it;
+    a.rate = attendanceRate(int(rows.size()), int(m_lessons.size()));
+    a.arrivals.reserve(m_lessons.size());
+    for (const QString &lesson : m_lessons)
+        a.arrivals << arrivalTime(lesson, rows);
+    return a;
+}
+
+CourseAttendance readAttendance(const QSqlDatabase &db, const QString &comp, const QString &code)
+{
+    QStringList lessons;
+    QSqlQuery l = exec(db,
+                       QStringLiteral("select class_date from class_ar where comp = ? and class_no = ? "
+                                      "order by class_date, rid"),
+                       {comp, code});
+    while (l.next())
+        lessons << l.value(0).toString();
+    return CourseAttendance(lessons, readClockRows(db, comp, code));
+}
+
+std::vector<ClockRow> readClockRows(const QSqlDatabase &db, const QString &comp, const QString &code)
+{
+    std::vector<ClockRow> clock;
+    QSqlQuery c = exec(db,
+                       QStringLiteral("select clock_emp, clock_dat2, clock_stime2 from clock where comp = ? and "
+                                      "class_no = ?"),
+                       {comp, code});
+    while (c.next())
+        clock.push_back({c.value(0).toString(), c.value(1).toString(), c.value(2).toString()});
+    return clock;
+}
+
+ParticipantDefaults newParticipant(const QString &today, const QVariant &activityFee, const QString &assemblyPoint)
+{
+    ParticipantDefaults d;
+    d.date = today;
+    d.fee = int(std::lround(activityFee.toDouble()));
+    d.area = assemblyPoint.trimmed();
+    d.type = QString::fromUtf8(kActivityType);
+    return d;
+}
+
+bool writeAssemblyPoint(Dataset &participants, const QString &box)
+{
+    if (participants.isEmpty())
+        return false;
+    participants.setValue(QStringLiteral("class_area"), box.trimmed());
+    participants.post();
+    return true;
+}
+
+void moveWaysOfTakingPart(const QSqlDatabase &db)
+{
+    exec(db,
+         QStringLiteral("update student_class set class_way = class_type, class_type = ? "
+                        "where class_type <> ? and class_type <> ? and exists (select 1 from class_m m where "
+                        "m.comp = student_class.comp and m.class_no = student_class.class_no and m.class_type = ?)"),
+         {QString::fromUtf8(kActivityType), QString::fromUtf8(kCourseType), QString::fromUtf8(kActivityType),
+          QString::fromUtf8(kActivityType)});
+}
+
 QString courseSaveRefusal(const QSqlDatabase &db, const QString &comp, const QString &code, bool isNew)
 {
-    if (code.trimmed().isEmpty())
-        return QStringLiteral("班級編號不可以為空!");
+    if (const QString why = codeRefusal(code); !why.isEmpty())
+        return why;
     // The clock, the material lines and the class management know a class by its code alone, so an
     // activity's code is taken as well.
     if (isNew &&
@@ -106,6 +200,14 @@ QString courseDeleteRefusal(const QSqlDatabase &db, const QString &comp, const Q
                {comp, QString::fromUtf8(kMaterialType), code})
             .toInt() > 0)
         return QStringLiteral("已有教材使用紀錄不可刪除!");
+    return {};
+}
+
+QString activityDeleteRefusal(const QSqlDatabase &db, const QString &comp, const QString &code)
+{
+    if (scalar(db, QStringLiteral("select count(*) from student_class where comp = ? and class_no = ?"), {comp, code})
+            .toInt() > 0)
+        return QStringLiteral("已有參加人員不可刪除!");
     return {};
 }
 

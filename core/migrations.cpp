@@ -1,5 +1,6 @@
 #include "migrations.h"
 
+#include "courses.h"
 #include "referencedata.h"
 #include "sqldialect.h"
 #include "transaction.h"
@@ -58,9 +59,12 @@ void ensureSchema(const QSqlDatabase &db, SchemaSet set)
         exec(db, QStringLiteral("create table schema_version (version integer not null)"));
     for (int v = stored + 1; v <= target; ++v) {
         applyStep(db, tables, v, dialect);
-        if (set == SchemaSet::Membership)
+        if (set == SchemaSet::Membership) {
             insertReferenceRows(db, v);
-        else
+            // Rows written before a column existed move into it.
+            if (v == 4)
+                courses::moveWaysOfTakingPart(db);
+        } else
             insertZipcodeRows(db, v);
     }
     exec(db, QStringLiteral("delete from schema_version"));

@@ -150,7 +150,7 @@ const RawTable kMembershipTables[] = {
      "class_userno text(50), class_type text(50), class_username text(50), class_userset text(50),"
      "class_memo text(50), class_tel text(255), class_mail text(255), class_acct int,"
      "class_add text(255), class_zip text(255), class_num int, class_area text(255), class_p float,"
-     "class_out float, ser_type text(255), ser_no text(255), sn text(255)"},
+     "class_out float, ser_type text(255), ser_no text(255), sn text(255), class_way text(50) since 4"},
     {"student_ar",
      "comp text(50), class_no text(50), class_name text(50), class_date text(50), class_time text(50),"
      "class_item1 text(50), class_mon1 float, class_item2 text(50), class_mon2 float,"
@@ -204,6 +204,11 @@ const KeySpec kKeys[] = {
     {"catlog", false, "comp cat_type"},
     {"custom", true, "comp cus_no"},
     {"custom", false, "comp cus_name"},
+    // The member chart counts one of these per company from the index, not the wide member rows.
+    {"custom", false, "comp cus_type", 4},
+    {"custom", false, "comp cus_school", 4},
+    {"custom", false, "comp cus_blod", 4},
+    {"custom", false, "comp cus_sex", 4},
     {"custom1", true, "cus_no"},
     {"cushis", false, "comp cus_no"},
     {"schedule", false, "comp sch_date"},
@@ -234,6 +239,8 @@ const KeySpec kKeys[] = {
     {"student_class", false, "comp class_userno"},
     {"student_ar", false, "comp class_userno"},
     {"clock", false, "comp clock_emp clock_dat2"},
+    // The attendance report reads a course's clock rows.
+    {"clock", false, "comp class_no", 4},
     {"student_active", false, "comp class_no"},
     {"student_active", false, "comp class_userno"},
     {"item", true, "item_no"},
@@ -272,7 +279,9 @@ const NameSpec kNames[] = {
 
 ColumnDef parseColumn(const QString &definition)
 {
-    static const QRegularExpression re(QStringLiteral(R"(^\s*(\w+)\s+(text\((\d+)\)|memo|int|float)\s*$)"));
+    // "name type", or "name type since N" for a column that schema version N added.
+    static const QRegularExpression re(
+        QStringLiteral(R"(^\s*(\w+)\s+(text\((\d+)\)|memo|int|float)(?:\s+since\s+(\d+))?\s*$)"));
     const auto m = re.match(definition);
     Q_ASSERT_X(m.hasMatch(), "schema", qPrintable(definition));
     ColumnDef c;
@@ -288,6 +297,8 @@ ColumnDef parseColumn(const QString &definition)
     } else {
         c.type = ColumnType::Float;
     }
+    if (m.hasCaptured(4))
+        c.since = m.captured(4).toInt();
     return c;
 }
 

@@ -1,8 +1,11 @@
 #include "courses.h"
 
+#include "tactive_set.h"
 #include "tclass_mag.h"
 #include "tclass_set.h"
 #include "tclass_student.h"
+#include "tclasslist1.h"
+#include "tclasslist2.h"
 
 #include "framework/moduleregistry.h"
 
@@ -14,6 +17,12 @@ void registerCoursesModules()
                   [](QWidget *parent, const ModuleContext &context) { return new Tclass_set(parent, context); });
     modules().add(QStringLiteral("class_mag"),
                   [](QWidget *parent, const ModuleContext &context) { return new Tclass_mag(parent, context); });
+    modules().add(QStringLiteral("active_set"),
+                  [](QWidget *parent, const ModuleContext &context) { return new Tactive_set(parent, context); });
+    modules().add(QStringLiteral("classlist1"),
+                  [](QWidget *parent, const ModuleContext &context) { return new Tclasslist1(parent, context); });
+    modules().add(QStringLiteral("classlist2"),
+                  [](QWidget *parent, const ModuleContext &context) { return new Tclasslist2(parent, context); });
     modules().add(QStringLiteral("class_student"),
                   [](QWidget *parent, const ModuleContext &context) { return new Tclass_student(parent, context); });
 }

@@ -44,16 +44,23 @@ void checkEnrolmentRows(Dataset &rows, const QString &comp)
     const QSqlDatabase db = rows.database();
     const int rid = rows.fieldIndex(QStringLiteral("rid"));
     const int member = rows.fieldIndex(QStringLiteral("class_userno"));
+    const int fee = rows.fieldIndex(QStringLiteral("class_p"));
+    const int charged = rows.fieldIndex(QStringLiteral("class_acct"));
     for (int r = 0; r < rows.storageRowCount(); ++r) {
         const Dataset::RowStatus status = rows.rowStatus(r);
         const QString number = rows.storedValue(r, member).toString().trimmed();
         if (status == Dataset::RowStatus::Deleted || status == Dataset::RowStatus::Modified) {
-            QSqlQuery q = exec(db, QStringLiteral("select ser_no, class_userno from student_class where rid = ?"),
+            QSqlQuery q = exec(db,
+                               QStringLiteral("select ser_no, class_userno, class_p, class_acct from student_class "
+                                              "where rid = ?"),
                                {rows.storedValue(r, rid)});
             if (!q.next())
                 continue; // gone meanwhile: the write reports the changed row
             const bool memberChanged = q.value(1).toString().trimmed() != number;
-            if (status == Dataset::RowStatus::Deleted || memberChanged)
+            // A document's row keeps its fee as well: the document's totals were made from it.
+            const bool feeChanged = q.value(2).toDouble() != rows.storedValue(r, fee).toDouble() ||
+                                    q.value(3).toDouble() != rows.storedValue(r, charged).toDouble();
+            if (status == Dataset::RowStatus::Deleted || memberChanged || feeChanged)
                 if (const QString why = courses::enrolmentRowRefusal(q.value(0).toString()); !why.isEmpty())
                     throw UserError(why);
             if (status == Dataset::RowStatus::Deleted || !memberChanged)

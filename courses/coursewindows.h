@@ -19,7 +19,7 @@ void removeIncomplete(Dataset &rows, const QString &keyField);
 // Rows being added take the header's values of these fields (a new course's code typed late).
 void carryKey(Dataset &rows, const Dataset &header, const QStringList &fields);
 // Inside a save's transaction: an enrolment row of an enrolment document is neither deleted nor given
-// another member, and a member number written names a member of the company. Throws UserError.
+// another member or fee, and a member number written names a member of the company. Throws UserError.
 void checkEnrolmentRows(Dataset &rows, const QString &comp);
 
 } // namespace orl

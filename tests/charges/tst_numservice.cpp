@@ -158,11 +158,10 @@ void TestNumservice::portionKeyFromSchema3()
     add();
     QVERIFY_THROWS_EXCEPTION(DbError, add());
     // A database of version 2 has no such key; the upgrade adds it and keeps the rows.
-    exec(db(), "drop index uq_service_par_1");
-    exec(db(), "update schema_version set version = 2");
+    rewindSchema(db(), 2);
     insertRow(db(), "service_par", {{"comp", company()}, {"ser_no", "R1"}, {"par_no", "P2"}, {"par_mon", 7}});
     ensureSchema(db(), SchemaSet::Membership);
-    QCOMPARE(storedSchemaVersion(db()), 3);
+    QCOMPARE(storedSchemaVersion(db()), currentSchemaVersion());
     QCOMPARE(scalar(db(), "select sum(par_mon) from service_par").toInt(), 12);
     QVERIFY_THROWS_EXCEPTION(DbError, add());
 }

@@ -6,6 +6,7 @@
 #include "core/schema.h"
 #include "core/sqldialect.h"
 #include "core/transaction.h"
+#include "support/rows.h"
 #include "support/testdb.h"
 
 #include <QDir>
@@ -32,7 +33,7 @@ private slots:
     void tempCleanupTouchesOnlyFilesOfTemp();
 
     void schemaHasEveryColumn();
-    void upgradeAddsTheStockIndex();
+    void upgradeFromVersionOne();
     void sqlServerDdl();
     void chineseTextRoundTrip();
     void naturalKeysAreUniquePerCompany();
@@ -257,7 +258,7 @@ void TestCore::schemaHasEveryColumn()
     QCOMPARE(findTable(QStringLiteral("account"))->column(QStringLiteral("user_pas"))->width, 255);
 }
 
-void TestCore::upgradeAddsTheStockIndex()
+void TestCore::upgradeFromVersionOne()
 {
     ORL_FRESH_DB(fresh);
     const QSqlDatabase db = fresh->db();
@@ -274,20 +275,22 @@ void TestCore::upgradeAddsTheStockIndex()
     // A new database has it from the start.
     QCOMPARE(scalar(db, sql, name).toInt(), 1);
 
-    // A database of version 1 is the same schema without it; the upgrade adds it and keeps the rows.
-    exec(db, QStringLiteral("drop index ") + name.first().toString());
-    // Nor has it the unique keys of later versions.
-    for (const TableDef &t : membershipTables())
-        for (size_t k = 0; k < t.uniqueKeys.size(); ++k)
-            if (t.uniqueKeys[k].since > 1)
-                exec(db, QStringLiteral("drop index uq_%1_%2").arg(t.name.toLower()).arg(k + 1));
-    exec(db, QStringLiteral("update schema_version set version = 1"));
+    // A database of version 1 is the same schema without what later versions added: their indexes,
+    // unique keys and columns. The upgrade adds them and keeps the rows.
+    orl::test::rewindSchema(db, 1);
+    QCOMPARE(scalar(db, sql, name).toInt(), 0);
+    // An activity participant of version 1 kept the way of taking part in class_type.
+    exec(db, QStringLiteral("insert into class_m (comp, class_no, class_type) values ('總公司', 'A1', '活動')"));
+    exec(db, QStringLiteral("insert into student_class (comp, class_no, class_userno, class_type) "
+                            "values ('總公司', 'A1', 'M1', '自行前往')"));
     exec(db, QStringLiteral("insert into stock_item (comp, item_no, stock_num) values (?, ?, ?)"), {"總公司", "P1", 5});
     QCOMPARE(storedSchemaVersion(db), 1);
     ensureSchema(db, SchemaSet::Membership);
     QCOMPARE(storedSchemaVersion(db), currentSchemaVersion());
     QCOMPARE(scalar(db, sql, name).toInt(), 1);
     QCOMPARE(scalar(db, QStringLiteral("select sum(stock_num) from stock_item")).toInt(), 5);
+    QCOMPARE(orl::test::stored(db, QStringLiteral("select class_type, class_way from student_class")),
+             QStringList{QStringLiteral("活動|自行前往")});
     // The reference rows of version 1 are not written twice.
     QCOMPARE(scalar(db, QStringLiteral("select count(*) from company")).toInt(), 1);
 }

@@ -32,6 +32,9 @@ private slots:
     void chargesSkipChargedDays();
     void totalsAndLocks();
     void materialLines();
+    void attendance_data();
+    void attendance();
+    void participantDefaults();
 };
 
 void TestCoursesRules::lessonDates_data()
@@ -177,6 +180,56 @@ void TestCoursesRules::materialLines()
     QCOMPARE(materialLineNumber(10), QStringLiteral("10"));
     QCOMPARE(materialLineNumber(123), QStringLiteral("123"));
     QCOMPARE(stockChange(12), -12);
+}
+
+void TestCoursesRules::attendance_data()
+{
+    QTest::addColumn<int>("lessons");
+    QTest::addColumn<QStringList>("clocked"); // the member's clock dates
+    QTest::addColumn<int>("rate");
+    QTest::addColumn<QStringList>("arrivals");
+    const QStringList eight{"2024/03/01", "2024/03/08", "2024/03/15", "2024/03/22",
+                            "2024/03/29", "2024/04/05", "2024/04/12", "2024/04/19"};
+    QTest::newRow("6 of 8") << 8 << eight.mid(0, 6) << 75
+                            << QStringList{"09:01", "09:02", "09:03", "09:04", "09:05", "09:06", "", ""};
+    QTest::newRow("3 of 8, half up") << 8 << eight.mid(2, 3) << 38
+                                     << QStringList{"", "", "09:01", "09:02", "09:03", "", "", ""};
+    QTest::newRow("no lessons") << 0 << eight.mid(0, 2) << 0 << QStringList{};
+    QTest::newRow("never clocked") << 8 << QStringList{} << 0 << QStringList(8, QString());
+    // Rows off the lesson dates count, so the rate passes 100.
+    QTest::newRow("off the lessons") << 2 << QStringList{"2024/03/01", "2024/03/02", "2024/03/03"} << 150
+                                     << QStringList{"09:01", ""};
+}
+
+void TestCoursesRules::attendance()
+{
+    QFETCH(int, lessons);
+    QFETCH(QStringList, clocked);
+    QFETCH(int, rate);
+    QFETCH(QStringList, arrivals);
+    const QStringList eight{"2024/03/01", "2024/03/08", "2024/03/15", "2024/03/22",
+                            "2024/03/29", "2024/04/05", "2024/04/12", "2024/04/19"};
+    std::vector<ClockRow> clock;
+    for (int i = 0; i < clocked.size(); ++i)
+        clock.push_back({"M001", clocked[i], QStringLiteral("09:%1").arg(i + 1, 2, 10, QLatin1Char('0'))});
+    // Another member's rows are no part of it.
+    clock.push_back({"M002", eight[0], "08:00"});
+    const CourseAttendance course(eight.mid(0, lessons), clock);
+    const MemberAttendance a = course.of(" M001 ");
+    QCOMPARE(a.rate, rate);
+    QCOMPARE(a.arrivals, arrivals);
+    QCOMPARE(attendanceRate(int(clocked.size()), lessons), rate);
+}
+
+void TestCoursesRules::participantDefaults()
+{
+    const ParticipantDefaults d = newParticipant("2024/05/06", 1234.5, " 台北車站 ");
+    QCOMPARE(d.date, QStringLiteral("2024/05/06"));
+    QCOMPARE(d.persons, 1);
+    QCOMPARE(d.fee, 1235);
+    QCOMPARE(d.area, QStringLiteral("台北車站"));
+    QCOMPARE(d.type, QStringLiteral("活動"));
+    QCOMPARE(newParticipant("2024/05/06", QVariant(), QString()).fee, 0);
 }
 
 QTEST_GUILESS_MAIN(TestCoursesRules)

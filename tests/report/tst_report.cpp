@@ -248,7 +248,7 @@ ReportData participants()
     ReportData d;
     d.addDataset(
         "clist2rep1",
-        rows({"class_type", "class_area", "class_userno", "class_username", "class_num", "class_tel", "class_add"},
+        rows({"class_way", "class_area", "class_userno", "class_username", "class_num", "class_tel", "class_add"},
              {{"自行前往", "", "M0007", "黃冠宇", 1, "0911-222-333", "臺中市西區公益路68號"},
               {"搭乘遊覽車", "台北車站", "M0001", "王小明", 2, "0912-345-678", "臺北市大安區和平東路二段106號"},
               {"搭乘遊覽車", "台北車站", "M0002", "林美華", 3, "0922-111-222", "新北市板橋區文化路一段188巷12號"},

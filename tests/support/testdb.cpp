@@ -2,6 +2,7 @@
 
 #include "core/datamodule.h"
 #include "core/migrations.h"
+#include "core/schema.h"
 #include "core/sqldialect.h"
 
 #include <QCoreApplication>
@@ -194,6 +195,22 @@ QString FreshDatabase::linkLine() const
                  p.value(QStringLiteral("port"), QStringLiteral("5432")));
     }
     return QStringLiteral("2,localhost,basedb,sa,,.\\image\\,.\\database\\,,\\temp\\,");
+}
+
+void rewindSchema(const QSqlDatabase &db, int version)
+{
+    for (const TableDef &t : membershipTables()) {
+        for (size_t k = 0; k < t.uniqueKeys.size(); ++k)
+            if (t.uniqueKeys[k].since > version)
+                exec(db, QStringLiteral("drop index uq_%1_%2").arg(t.name.toLower()).arg(k + 1));
+        for (size_t k = 0; k < t.indexes.size(); ++k)
+            if (t.indexes[k].since > version)
+                exec(db, QStringLiteral("drop index ix_%1_%2").arg(t.name.toLower()).arg(k + 1));
+        for (const ColumnDef &c : t.columns)
+            if (c.since > version)
+                exec(db, QStringLiteral("alter table %1 drop column %2").arg(t.name, c.name));
+    }
+    exec(db, QStringLiteral("update schema_version set version = ?"), {version});
 }
 
 } // namespace orl::test

@@ -19,6 +19,10 @@ QSqlDatabase openPgDatabase(const QString &connection, const QString &database);
 // A value of ORLENTA_TEST_PG ("host", "port", "user", "password") or the fallback.
 QString pgParam(const QString &key, const QString &fallback = {});
 
+// Turns a fresh database into one of an older schema version: drops the indexes, unique keys and
+// columns that later versions added and stores that version, so that an upgrade can be tested.
+void rewindSchema(const QSqlDatabase &db, int version);
+
 // A fresh membership database with its schema and reference rows, opened as the main connection
 // ("CUSConnection1"). Made from a per-process template, so each test starts from the same state.
 // Throws std::runtime_error when the backend can't be reached.
