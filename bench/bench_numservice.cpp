@@ -113,7 +113,7 @@ void run(const QSqlDatabase &db, const char *backend)
     });
     line("open the window", open, rawOpen, 1000);
 
-    w->serviceQuery->moveTo(documents / 2);
+    w->list()->moveTo(documents / 2);
     const double move = bestMs(20,
                                [&] {
                                    w->toolbarsbnextClick();

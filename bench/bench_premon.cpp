@@ -55,7 +55,7 @@ void run(const QSqlDatabase &db, const char *backend)
     });
     line("open the window", open, rawOpen, 1000);
 
-    w->premonQuery->moveTo(kPrepayments / 2);
+    w->list()->moveTo(kPrepayments / 2);
     const double move = bestMs(20,
                                [&] {
                                    w->toolbarsbnextClick();
