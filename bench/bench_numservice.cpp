@@ -113,7 +113,7 @@ void run(const QSqlDatabase &db, const char *backend)
     });
     line("open the window", open, rawOpen, 1000);
 
-    w->serviceQuery->moveTo(documents / 2);
+    w->list()->moveTo(documents / 2);
     const double move = bestMs(20,
                                [&] {
                                    w->toolbarsbnextClick();
@@ -170,12 +170,12 @@ void run(const QSqlDatabase &db, const char *backend)
     });
     line("save 10 lines, 2 receipts, 2 portions (rules)", save, rawSave, 100);
 
-    // The window's save: the same rules, then the list read again to show what others saved meanwhile.
+    // The window's save: the same rules, then the saved row read again (raw: the whole list instead).
     const double windowSave = bestMs(3, [&] {
         w->serviceQuery->setValue(QStringLiteral("ser_memo"), QStringLiteral("第 %1 次").arg(++round));
         w->toolbarsbpostClick();
     });
-    line("save in the window (list read again)", windowSave, rawSave + rawOpen, 100);
+    line("save in the window", windowSave, rawSave + rawOpen, 100);
     std::printf("\n");
 }
 

@@ -55,7 +55,7 @@ void run(const QSqlDatabase &db, const char *backend)
     });
     line("open the window", open, rawOpen, 1000);
 
-    w->premonQuery->moveTo(kPrepayments / 2);
+    w->list()->moveTo(kPrepayments / 2);
     const double move = bestMs(20,
                                [&] {
                                    w->toolbarsbnextClick();
@@ -89,12 +89,12 @@ void run(const QSqlDatabase &db, const char *backend)
     });
     line("save a prepayment (rules)", save, rawSave, 50);
 
-    // The window's save: the same, then the list read again to show what others saved meanwhile.
+    // The window's save: the same, then the saved row read again (raw: the whole list instead).
     const double windowSave = bestMs(3, [&] {
         w->premonQuery->setValue(QStringLiteral("par_memo"), QStringLiteral("第 %1 次").arg(++round));
         w->toolbarsbpostClick();
     });
-    line("save in the window (list read again)", windowSave, rawSave + rawOpen, 1000);
+    line("save in the window", windowSave, rawSave + rawOpen, 50);
     std::printf("\n");
 }
 

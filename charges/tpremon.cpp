@@ -32,7 +32,7 @@ DocumentSpec prepaymentSpec()
     s.title = QStringLiteral("會員預收款");
     s.kind = DocumentKind::Prepayment;
     s.headerTable = QStringLiteral("premoney");
-    s.listSql = QStringLiteral("select * from premoney where comp = ? order by par_no desc");
+    s.listSql = QStringLiteral("select rid, par_no from premoney where comp = ? order by par_no desc");
     // The usage rows are written by the charging and enrolment windows; here they are only shown.
     s.linesTable = QStringLiteral("service_par");
     s.linesSql = QLatin1String(kUsage);

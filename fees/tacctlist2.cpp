@@ -34,7 +34,8 @@ DocumentSpec receiptSpec()
     s.kind = DocumentKind::Receipt;
     s.headerTable = QStringLiteral("acct_m");
     // Vendor payments share acct_m; this window keeps to the fee receipts.
-    s.listSql = QStringLiteral("select * from acct_m where comp = ? and acct_type = ? order by acct_no desc");
+    s.listSql =
+        QStringLiteral("select rid, acct_no from acct_m where comp = ? and acct_type = ? order by acct_no desc");
     s.listValues = {kReceivable};
     s.linesTable = QStringLiteral("stock_m");
     s.linesSql = QLatin1String(kReceiptBills);

@@ -32,7 +32,9 @@ DocumentSpec agreementSpec()
     s.title = QStringLiteral("會費管理");
     s.kind = DocumentKind::Agreement;
     s.headerTable = QStringLiteral("rent_m");
-    s.listSql = QStringLiteral("select * from rent_m where comp = ? order by rent_date desc, rent_no desc");
+    s.listSql = QStringLiteral(
+        "select rid, rent_no, rent_date from rent_m where comp = ? order by rent_date desc, rent_no desc");
+    s.listOrder = {{QStringLiteral("rent_date"), true}, {QStringLiteral("rent_no"), true}};
     s.linesTable = QStringLiteral("stock_m");
     s.linesSql = QStringLiteral("select * from stock_m where comp = ? and rent_no = ? and stock_type = ? "
                                 "order by stock_date, stock_no");

@@ -11,10 +11,13 @@
 #include "core/datamodule.h"
 #include "core/sqldialect.h"
 #include "core/transaction.h"
+#include "core/values.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLineEdit>
+#include <QSignalBlocker>
+#include <QSqlRecord>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -28,6 +31,9 @@ DocumentWindow::DocumentWindow(DocumentSpec definition, QWidget *parent, const M
     setWindowTitle(m_definition.title);
     title->setText(m_definition.title);
     const QSqlDatabase db = TDataModule1::CUSConnection1();
+    if (m_definition.listOrder.empty())
+        m_definition.listOrder = {{numberingRule(m_definition.kind).numberColumn, true}};
+    m_list = new Dataset(db, QString(), this);
     m_header = new Dataset(db, m_definition.headerTable, this);
     m_lines = new Dataset(db, m_definition.linesTable, this);
     m_calendar = new MonthCalendar(this);
@@ -43,6 +49,17 @@ DocumentWindow::DocumentWindow(DocumentSpec definition, QWidget *parent, const M
 QString DocumentWindow::number() const
 {
     return m_header->text(numbering().numberColumn);
+}
+
+ButtonContext DocumentWindow::buttonContext() const
+{
+    ButtonContext c = Tbase::buttonContext();
+    // Where the document stands is a matter of the list; a new one stands after it.
+    if (m_header->state() != Dataset::State::Insert && m_list->isOpen()) {
+        c.atFirst = m_list->bof();
+        c.atLast = m_list->eof();
+    }
+    return c;
 }
 
 std::vector<ButtonRule> DocumentWindow::buttonRules() const
@@ -63,6 +80,7 @@ void DocumentWindow::FormCreate()
     Tbase::FormCreate();
     // Defaults are set once the datasets know their fields.
     openList();
+    readHeader();
     reloadLines();
     m_header->setFieldDefault(QStringLiteral("comp"), [] { return QVariant(session().company); });
     m_lines->setFieldDefault(QStringLiteral("comp"), [] { return QVariant(session().company); });
@@ -75,7 +93,7 @@ void DocumentWindow::FormCreate()
     m_grid->setReadOnly(!m_definition.linesEditable);
     connect(m_header, &Dataset::stateChanged, this, &Tbase::CheckBtnState);
     connect(m_lines, &Dataset::stateChanged, this, &Tbase::CheckBtnState);
-    connect(m_header, &Dataset::afterScroll, this, &DocumentWindow::afterMove);
+    connect(m_list, &Dataset::afterScroll, this, &DocumentWindow::showListed);
 
     // An empty list starts a new document, for an operator who may add one.
     if (m_header->isEmpty() && rights().add)
@@ -92,7 +110,127 @@ void DocumentWindow::openList()
 {
     QVariantList values{session().company};
     values += m_definition.listValues;
-    openReporting(this, *m_header, m_definition.listSql, values);
+    const QSignalBlocker quiet(m_list);
+    openReporting(this, *m_list, m_definition.listSql, values);
+}
+
+void DocumentWindow::readHeader(QVariant rid)
+{
+    // With nothing listed the header is still opened, so that its fields are known.
+    if (!rid.isValid())
+        rid = m_list->isEmpty() ? QVariant(-1) : m_list->rowId();
+    openReporting(this, *m_header,
+                  QStringLiteral("select * from %1 where %2 = ?").arg(m_definition.headerTable, kRowIdColumn), {rid});
+}
+
+void DocumentWindow::showListed()
+{
+    // Moved through the list (prior, next, a caller moving it): the header follows.
+    if (m_header->isEditing() || hasUnsavedChanges())
+        return;
+    readHeader();
+    afterMove();
+}
+
+bool DocumentWindow::seekListed(const QString &wanted)
+{
+    const QSignalBlocker quiet(m_list);
+    return m_list->isOpen() && m_list->locate(numbering().numberColumn, wanted);
+}
+
+namespace {
+
+int compareKeys(const QVariant &a, const QVariant &b)
+{
+    if (a.isNull() || b.isNull())
+        return int(b.isNull()) - int(a.isNull());
+    if (isNumeric(a) && isNumeric(b)) {
+        const double x = a.toDouble(), y = b.toDouble();
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    return a.toString().compare(b.toString());
+}
+
+} // namespace
+
+void DocumentWindow::dropFromList(const QVariant &rid)
+{
+    const QSignalBlocker quiet(m_list);
+    if (m_list->isOpen() && rid.isValid() && m_list->locate(QLatin1String(kRowIdColumn), rid))
+        m_list->deleteRecord();
+}
+
+void DocumentWindow::placeInList()
+{
+    if (!m_header->isEmpty() && m_header->rowId().isValid())
+        placeInList([this](const QString &field) { return m_header->value(field); });
+}
+
+bool DocumentWindow::fetchListed(const QString &wanted)
+{
+    // The list's own query narrowed to one number: a document saved elsewhere joins the list
+    // only when it belongs there.
+    QVariantList values{session().company};
+    values += m_definition.listValues;
+    values << wanted;
+    // Without its order, which a subquery may not carry everywhere.
+    QString listed = m_definition.listSql;
+    if (const qsizetype order = listed.lastIndexOf(QLatin1String(" order by "), -1, Qt::CaseInsensitive); order >= 0)
+        listed.truncate(order);
+    QVariantMap row;
+    reportFailures(this, [&] {
+        QSqlQuery q = exec(
+            m_list->database(),
+            QStringLiteral("select * from (%1) listed where %2 = ?").arg(listed, numbering().numberColumn), values);
+        if (q.next())
+            for (int i = 0; i < q.record().count(); ++i)
+                row.insert(q.record().fieldName(i).toLower(), q.value(i));
+    });
+    if (row.isEmpty())
+        return false;
+    placeInList([&](const QString &field) { return row.value(field.toLower()); });
+    return true;
+}
+
+void DocumentWindow::placeInList(const std::function<QVariant(const QString &)> &valueOf)
+{
+    if (!m_list->isOpen())
+        return;
+    dropFromList(valueOf(QLatin1String(kRowIdColumn)));
+    const QSignalBlocker quiet(m_list);
+    std::vector<std::pair<int, QVariant>> keys; // list field, the document's value, in list order
+    for (const auto &[field, descending] : m_definition.listOrder) {
+        Q_ASSERT_X(m_list->fieldIndex(field) >= 0, "DocumentSpec", "listSql must select the listOrder fields");
+        keys.emplace_back(m_list->fieldIndex(field), valueOf(field));
+    }
+    // Comes the listed row at `row` before the saved document (or with it)?
+    const auto listedFirst = [&](int row) {
+        for (size_t k = 0; k < keys.size(); ++k) {
+            int c = compareKeys(m_list->valueAt(row, keys[k].first), keys[k].second);
+            if (m_definition.listOrder[k].second)
+                c = -c;
+            if (c != 0)
+                return c < 0;
+        }
+        return true;
+    };
+    int low = 0, high = m_list->recordCount();
+    while (low < high) {
+        const int mid = (low + high) / 2;
+        if (listedFirst(mid))
+            low = mid + 1;
+        else
+            high = mid;
+    }
+    if (low < m_list->recordCount()) {
+        m_list->moveTo(low);
+        m_list->insert();
+    } else {
+        m_list->append();
+    }
+    for (const QString &field : m_list->fieldNames())
+        m_list->setValue(field, valueOf(field));
+    m_list->post();
 }
 
 void DocumentWindow::reloadLines()
@@ -131,16 +269,16 @@ bool DocumentWindow::showDocument(const QString &wanted)
         m_header->cancelUpdates();
         m_lines->cancelUpdates();
     }
-    const QString column = numbering().numberColumn;
-    bool found = m_header->locate(column, wanted);
+    bool found = seekListed(wanted);
     if (!found) {
         // Perhaps saved by another operator since the list was read.
         const QString shown = m_header->isEmpty() ? QString() : number();
         openList();
-        found = m_header->locate(column, wanted);
+        found = seekListed(wanted);
         if (!found && !shown.isEmpty())
-            m_header->locate(column, shown);
+            seekListed(shown);
     }
+    readHeader();
     afterMove();
     return found;
 }
@@ -171,6 +309,20 @@ bool DocumentWindow::postEdits()
     });
 }
 
+void DocumentWindow::toolbarsbpriorClick()
+{
+    if (!m_header->isEditing() && !hasUnsavedChanges())
+        m_list->prior();
+    CheckBtnState();
+}
+
+void DocumentWindow::toolbarsbnextClick()
+{
+    if (!m_header->isEditing() && !hasUnsavedChanges())
+        m_list->next();
+    CheckBtnState();
+}
+
 void DocumentWindow::toolbarsbinsertClick()
 {
     if (!postEdits())
@@ -179,7 +331,6 @@ void DocumentWindow::toolbarsbinsertClick()
         return;
     m_header->cancelUpdates();
     m_lines->cancelUpdates();
-    const QString shown = m_header->isEmpty() ? QString() : number();
     m_header->append();
     const bool numbered = reportFailures(this,
                                          [&] {
@@ -190,8 +341,6 @@ void DocumentWindow::toolbarsbinsertClick()
     if (!numbered) {
         // Without a number there is no document to enter; the one shown before stays.
         m_header->cancel();
-        if (!shown.isEmpty())
-            m_header->locate(numbering().numberColumn, shown);
         afterMove();
         return;
     }
@@ -312,9 +461,9 @@ bool DocumentWindow::writeDocument(const std::function<void()> &stamp)
     // Told after the transaction, so that no message holds the database while it waits.
     if (renumbered && isAdding() && numbering().checkAtSave)
         dialogs().message(this, renumberedTitle(), renumberedMessage(), MsgIcon::Question);
-    const QString savedNo = number();
-    openList();
-    m_header->locate(numbering().numberColumn, savedNo);
+    // The saved row again, with what the server computed; its list entry follows its number.
+    readHeader(m_header->rowId());
+    placeInList();
     afterMove();
     return true;
 }
@@ -334,10 +483,8 @@ void DocumentWindow::toolbarsbcancelClick()
     m_header->cancel();
     m_header->cancelUpdates();
     m_lines->cancelUpdates();
-    const QString current = number();
     setMode(Mode::Browse);
-    openList();
-    m_header->locate(numbering().numberColumn, current);
+    readHeader();
     afterMove();
 }
 
@@ -377,7 +524,12 @@ void DocumentWindow::toolbarsbdeleteClick()
     }
     m_header->cancelUpdates();
     m_lines->cancelUpdates();
-    openList();
+    dropFromList(m_header->rowId());
+    {
+        const QSignalBlocker quiet(m_list);
+        m_list->first();
+    }
+    readHeader();
     if (m_header->isEmpty() && rights().add)
         toolbarsbinsertClick();
     else
@@ -440,8 +592,11 @@ void DocumentWindow::toolbarEdit1KeyDown()
     if (m_header->state() != Dataset::State::Browse || hasUnsavedChanges())
         return;
     const QString typed = toolbar->Edit1->text().trimmed();
-    if (!typed.isEmpty() && m_header->locate(numbering().numberColumn, typed))
+    // A number saved elsewhere since the list was read is fetched on its own.
+    if (!typed.isEmpty() && (seekListed(typed) || fetchListed(typed))) {
+        readHeader();
         afterMove();
+    }
 }
 
 void DocumentWindow::lookUpDocument(const QString &search)

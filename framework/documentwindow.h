@@ -41,8 +41,12 @@ struct DocumentSpec {
     QString title;
     DocumentKind kind = DocumentKind::Charge;
     QString headerTable;
-    QString listSql; // bound: the company, then listValues
+    // The list the window moves through: rid and what navigation needs (the number, the order's
+    // columns), in listOrder. Bound: the company, then listValues. The header is read by rid.
+    QString listSql;
     QVariantList listValues;
+    // The order of listSql, for placing a saved document in the list; empty: by number, descending.
+    std::vector<std::pair<QString, bool>> listOrder; // field, descending
     QString linesTable;
     QString linesSql; // bound: the company, the header's number, then linesValues
     QVariantList linesValues;
@@ -75,6 +79,8 @@ public:
     const DocumentSpec &definition() const { return m_definition; }
     const NumberingRule &numbering() const { return numberingRule(m_definition.kind); }
     Dataset *header() const { return m_header; }
+    // The documents moved through (rid and number); the header holds the one shown.
+    Dataset *list() const { return m_list; }
     Dataset *lines() const { return m_lines; }
     TfrmColorDBGrid *linesGrid() const { return m_grid; }
     MonthCalendar *calendar() const { return m_calendar; }
@@ -84,7 +90,10 @@ public:
     Dataset *mainDataset() const override { return m_header; }
     std::vector<Dataset *> lineDatasets() const override { return {m_lines}; }
     std::vector<ButtonRule> buttonRules() const override;
+    ButtonContext buttonContext() const override;
 
+    void toolbarsbpriorClick() override;
+    void toolbarsbnextClick() override;
     void toolbarsbinsertClick() override;
     void toolbarsbpostClick() override;
     void toolbarsbcancelClick() override;
@@ -122,6 +131,7 @@ protected:
     // Checks the party number typed into the box when the box is left, except when it is left for its
     // "瀏覽": the typed text is that lookup's search (and is checked at save).
     void watchPartyBox(QLineEdit *box, QAbstractButton *browse);
+    // Reads the list again (at its first document); the header is not read.
     void openList();
     void reloadLines();
     // The document shown changed (moved, saved, cancelled): lines, controls and buttons follow.
@@ -144,6 +154,17 @@ protected:
 
 private:
     void approve(bool approved);
+    // The header row of this rid, by default the list's current document (none when the list is empty).
+    void readHeader(QVariant rid = {});
+    // Moves the list to this number without reading the header; false when it is not listed.
+    bool seekListed(const QString &number);
+    // The list's entry of the header's document, added or moved to its place in the list order.
+    void placeInList();
+    void dropFromList(const QVariant &rid);
+    void placeInList(const std::function<QVariant(const QString &)> &valueOf);
+    // Adds the listed entry of this number, read on its own; false when the list holds no such document.
+    bool fetchListed(const QString &number);
+    void showListed();
     // The save: checks, stamp (audit, approval), hooks, one transaction, then the list again. True when
     // written.
     bool writeDocument(const std::function<void()> &stamp);
@@ -154,6 +175,7 @@ private:
     void copyParty(const QVariantMap &row, bool typed);
 
     DocumentSpec m_definition;
+    Dataset *m_list;
     Dataset *m_header;
     Dataset *m_lines;
     TfrmColorDBGrid *m_grid;

@@ -25,7 +25,8 @@ DocumentSpec serviceSpec(DocumentSpec s, const ServiceKind &kind)
 {
     s.kind = kind.serType == chargeKind().serType ? DocumentKind::Charge : DocumentKind::Enrolment;
     s.headerTable = QStringLiteral("service_m");
-    s.listSql = QStringLiteral("select * from service_m where comp = ? and ser_type = ? order by ser_no desc");
+    s.listSql =
+        QStringLiteral("select rid, ser_no from service_m where comp = ? and ser_type = ? order by ser_no desc");
     s.listValues = {kind.serType};
     s.linesTable = kind.linesTable;
     s.linesSql = QStringLiteral("select * from %1 where comp = ? and ser_no = ? and ser_type = ? order by sn, rid")

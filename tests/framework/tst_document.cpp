@@ -9,6 +9,7 @@
 #include "support/testdb.h"
 #include "support/windowcontext.h"
 
+#include <QLineEdit>
 #include <QToolButton>
 #include <QtTest>
 
@@ -25,7 +26,8 @@ DocumentSpec chargeSpec()
     s.title = QStringLiteral("收費單");
     s.kind = DocumentKind::Charge;
     s.headerTable = QStringLiteral("service_m");
-    s.listSql = QStringLiteral("select * from service_m where comp = ? order by ser_no");
+    s.listSql = QStringLiteral("select rid, ser_no from service_m where comp = ? order by ser_no");
+    s.listOrder = {{QStringLiteral("ser_no"), false}};
     s.linesTable = QStringLiteral("service_item");
     s.linesSql = QStringLiteral("select * from service_item where comp = ? and ser_no = ? order by rid");
     s.linesKey = QStringLiteral("ser_no");
@@ -79,6 +81,7 @@ private slots:
     void refusedNumberStopsTheInsert();
     void deleteTakesTheLines();
     void showsDocumentsSavedElsewhere();
+    void listFollowsSavesWithoutReadingItAgain();
     void failuresAreReported_data();
     void failuresAreReported();
 };
@@ -205,6 +208,75 @@ void TestDocument::showsDocumentsSavedElsewhere()
     QCOMPARE(w.number(), theirs); // an unknown number leaves the document shown
     QVERIFY(w.showDocument(mine));
     QVERIFY(dlg.shown().empty());
+}
+
+void TestDocument::listFollowsSavesWithoutReadingItAgain()
+{
+    ORL_FRESH_DB(fresh);
+    ScriptedDialogs dlg;
+    const QString stem = todayStem();
+    for (const char *n : {"01", "05"})
+        exec(fresh->db(), "insert into service_m (comp, ser_no, ser_date) values (?, ?, ?)",
+             {session().company, stem + n, Session::today()});
+    ChargeProbe w;
+    QCOMPARE(w.number(), stem + "01");
+    const QSqlDatabase other = fresh->otherConnection("other");
+
+    // A second workstation takes the proposed number while this one enters: the save renumbers.
+    w.toolbarsbinsertClick();
+    const QString proposed = w.number();
+    w.addLine("鋼琴課", 1200);
+    exec(other, "insert into service_m (comp, ser_no, ser_date) values (?, ?, ?)",
+         {session().company, proposed, Session::today()});
+    w.toolbarsbpostClick();
+    const QString mine = w.number();
+    QVERIFY(mine > proposed);
+    const auto walkBack = [&] {
+        QStringList seen{w.number()};
+        while (w.toolbar->sbprior->isEnabled()) {
+            w.toolbarsbpriorClick();
+            seen << w.number();
+        }
+        return seen;
+    };
+    QVERIFY(!w.toolbar->sbnext->isEnabled());
+    // The number box still reaches the other document; both sit in number order.
+    w.toolbar->Edit1->setText(proposed);
+    w.toolbarEdit1KeyDown();
+    QCOMPARE(w.number(), proposed);
+    w.toolbarsbnextClick();
+    QCOMPARE(w.number(), mine);
+    QCOMPARE(walkBack(), (QStringList{mine, proposed, stem + "05", stem + "01"}));
+
+    // A save shows the document as stored, also columns another workstation wrote meanwhile.
+    QVERIFY(w.showDocument(mine));
+    exec(other, "update service_m set ser_memo = ? where ser_no = ?", {"補開發票", mine});
+    w.header()->setValue("ser_att", "陳怡君");
+    w.toolbarsbpostClick();
+    QCOMPARE(w.header()->text("ser_memo"), QString("補開發票"));
+    QCOMPARE(w.header()->text("ser_att"), QString("陳怡君"));
+    // A cancel shows it as stored too; a document saved elsewhere later is found by its number.
+    exec(other, "update service_m set ser_memo = ? where ser_no = ?", {"已寄出", mine});
+    w.header()->setValue("ser_att", "王小明");
+    w.toolbarsbcancelClick();
+    QCOMPARE(w.header()->text("ser_memo"), QString("已寄出"));
+    QCOMPARE(w.header()->text("ser_att"), QString("陳怡君"));
+    exec(other, "insert into service_m (comp, ser_no, ser_date) values (?, ?, ?)",
+         {session().company, stem + "90", Session::today()});
+    QVERIFY(w.showDocument(stem + "90"));
+
+    // A delete takes the entry out of the list and nothing else.
+    QVERIFY(w.showDocument(mine));
+    dlg.answerYes();
+    w.toolbarsbdeleteClick();
+    QCOMPARE(w.number(), stem + "01");
+    QStringList forward{w.number()};
+    while (w.toolbar->sbnext->isEnabled()) {
+        w.toolbarsbnextClick();
+        forward << w.number();
+    }
+    QCOMPARE(forward, (QStringList{stem + "01", stem + "05", proposed, stem + "90"}));
+    QCOMPARE(dlg.lastText(), QString("確定要刪除嗎?"));
 }
 
 void TestDocument::failuresAreReported_data()
