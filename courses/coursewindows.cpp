@@ -9,6 +9,21 @@
 
 namespace orl {
 
+const std::vector<ButtonRule> &editOnlyButtonRules()
+{
+    using B = ToolButton;
+    static const std::vector<ButtonRule> rules{
+        {B::Prior, InBrowse, Right::None, true},
+        {B::Next, InBrowse, Right::None, false, true},
+        {B::Insert, 0},
+        {B::Delete, 0},
+        {B::Post, InEdit | InInsert, Right::Save},
+        {B::Cancel, InEdit | InInsert},
+        {B::Print, 0},
+    };
+    return rules;
+}
+
 QPushButton *courseButton(const QString &caption, QWidget *parent, const QString &accessible)
 {
     auto *b = new QPushButton(caption, parent);

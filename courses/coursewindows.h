@@ -1,5 +1,7 @@
 #pragma once
 
+#include "framework/buttonstate.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -13,6 +15,9 @@ class Dataset;
 // Pieces the course windows share.
 
 // A push button known by its caption (or the accessible name given), sized to its text.
+// The toolbar of the windows that edit rows they do not create or delete: move, save, cancel.
+const std::vector<ButtonRule> &editOnlyButtonRules();
+
 QPushButton *courseButton(const QString &caption, QWidget *parent, const QString &accessible = QString());
 // Drops the rows whose key field is empty: a row left without its key is not kept.
 void removeIncomplete(Dataset &rows, const QString &keyField);

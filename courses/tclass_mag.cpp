@@ -165,17 +165,7 @@ void Tclass_mag::classScroll()
 
 std::vector<ButtonRule> Tclass_mag::buttonRules() const
 {
-    using B = ToolButton;
-    static const std::vector<ButtonRule> rules{
-        {B::Prior, InBrowse, Right::None, true},
-        {B::Next, InBrowse, Right::None, false, true},
-        {B::Insert, 0},
-        {B::Delete, 0},
-        {B::Post, InEdit | InInsert, Right::Save},
-        {B::Cancel, InEdit | InInsert},
-        {B::Print, 0},
-    };
-    return rules;
+    return editOnlyButtonRules();
 }
 
 void Tclass_mag::CheckBtnState()

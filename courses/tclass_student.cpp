@@ -327,17 +327,7 @@ void Tclass_student::setAmountCaptions()
 
 std::vector<ButtonRule> Tclass_student::buttonRules() const
 {
-    using B = ToolButton;
-    static const std::vector<ButtonRule> rules{
-        {B::Prior, InBrowse, Right::None, true},
-        {B::Next, InBrowse, Right::None, false, true},
-        {B::Insert, 0},
-        {B::Delete, 0},
-        {B::Post, InEdit | InInsert, Right::Save},
-        {B::Cancel, InEdit | InInsert},
-        {B::Print, 0},
-    };
-    return rules;
+    return editOnlyButtonRules();
 }
 
 void Tclass_student::CheckBtnState()

@@ -474,7 +474,7 @@ void TestVouchers::refusalsChangeNothing_data()
                             << "沒有本國幣別";
     QTest::newRow("no real date") << "update stock_m set stock_date = '2024/02/30' where stock_no = 'R02'"
                                   << "會費 R02 的日期「2024/02/30」";
-    QTest::newRow("digits run out") << "insert into fincm (comp, finm_no) values ('" + comp() + "', 'F240501998')"
+    QTest::newRow("digits run out") << "insert into fincm (comp, finm_no) values (?, 'F240501998')"
                                     << "流水號已用完";
 }
 
@@ -484,7 +484,9 @@ void TestVouchers::refusalsChangeNothing()
     QFETCH(QString, message);
     const qint64 a = addFee(QStringLiteral("R01"), QStringLiteral("2024/05/01"), 1050, 1000, 50);
     const qint64 b = addFee(QStringLiteral("R02"), QStringLiteral("2024/05/01"), 1050, 1000, 50);
-    exec(setup.contains(QLatin1String("stock_m")) ? members() : m_acct->db(), setup);
+    // A placeholder in the setup stands for the company.
+    exec(setup.contains(QLatin1String("stock_m")) ? members() : m_acct->db(), setup,
+         setup.contains(QLatin1Char('?')) ? QVariantList{comp()} : QVariantList{});
     const int before = count(m_acct->db(), QStringLiteral("select count(*) from fincm"));
     try {
         transfer().run(VoucherKind::Fee, {a, b});
