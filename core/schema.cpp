@@ -237,6 +237,9 @@ const KeySpec kKeys[] = {
     {"student_class", false, "comp class_no"},
     {"student_class", false, "comp ser_no"},
     {"student_class", false, "comp class_userno"},
+    // A course's members in member order: without it the embedded engine walks the whole company's
+    // rows through (comp, class_userno) to avoid a sort.
+    {"student_class", false, "comp class_no class_userno", 9},
     {"student_ar", false, "comp class_userno"},
     {"clock", false, "comp clock_emp clock_dat2"},
     // The attendance report reads a course's clock rows.
