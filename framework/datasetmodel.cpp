@@ -4,6 +4,8 @@
 
 #include <QApplication>
 
+#include <utility>
+
 namespace orl {
 
 namespace {
@@ -34,6 +36,17 @@ DatasetModel::DatasetModel(Dataset *dataset, QObject *parent)
     connect(dataset, &Dataset::rowChanged, this, [this](int row) {
         if (row >= 0 && row < rowCount() && columnCount() > 0)
             emit dataChanged(index(row, 0), index(row, columnCount() - 1));
+    });
+    // The narrow row header is an indicator: it marks the current row, as the grids of the
+    // office's older programs did, rather than numbering rows it has no room for.
+    connect(dataset, &Dataset::afterScroll, this, [this] {
+        const int now = m_dataset ? m_dataset->recNo() : -1;
+        if (now == m_markedRow)
+            return;
+        const int before = std::exchange(m_markedRow, now);
+        for (int row : {before, now})
+            if (row >= 0 && row < rowCount())
+                emit headerDataChanged(Qt::Vertical, row, row);
     });
     if (dataset->isOpen()) {
         m_columns = fieldColumns();
@@ -208,6 +221,12 @@ QVariant DatasetModel::headerData(int section, Qt::Orientation orientation, int 
     if (orientation == Qt::Horizontal && section >= 0 && section < columnCount()) {
         if (role == Qt::DisplayRole)
             return m_columns[size_t(section)].caption;
+        if (role == Qt::TextAlignmentRole)
+            return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
+    }
+    if (orientation == Qt::Vertical) {
+        if (role == Qt::DisplayRole)
+            return m_dataset && section == m_dataset->recNo() ? QStringLiteral("▸") : QString();
         if (role == Qt::TextAlignmentRole)
             return QVariant::fromValue(Qt::Alignment(Qt::AlignCenter));
     }

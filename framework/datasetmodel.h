@@ -68,6 +68,7 @@ private:
     std::vector<int> m_fields;
     std::vector<bool> m_numeric; // right-aligned: numbers by the column's type or, without a table, its values
     bool m_readOnly = true;
+    int m_markedRow = -1; // the row the row header marks as current
     bool m_defaultColumns = true;
 };
 
