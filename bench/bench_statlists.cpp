@@ -103,7 +103,11 @@ void run(const QSqlDatabase &db, const char *backend)
     session().company = QStringLiteral("總公司");
     const QString company = session().company;
     ScriptedDialogs dialogs;
-    const stats::Period month{QStringLiteral("2019/03/01"), QStringLiteral("2019/03/31")};
+    // A month in the middle of the documents.
+    const QDate middle = QDate(2015, 1, 1).addDays(documents / 2 / 90);
+    const QDate first(middle.year(), middle.month(), 1);
+    const stats::Period month{first.toString(QStringLiteral("yyyy/MM/dd")),
+                              first.addMonths(1).addDays(-1).toString(QStringLiteral("yyyy/MM/dd"))};
 
     {
         Tserlist3 w;
@@ -138,15 +142,20 @@ void run(const QSqlDatabase &db, const char *backend)
         const stats::Statement s = stats::feeBills(company, f);
         line("會員年費統計 未收, whole company", w.ADOQuery1->recordCount(), took,
              bestMs(3, [&] { rawQueryMs(db, s.sql, s.values); }), 2000);
-        // About 10,000 open bills: the labels of a year.
-        f.period = {QStringLiteral("2018/01/01"), QStringLiteral("2018/12/31")};
+        // About 10,000 open bills: the labels of the first year.
+        f.period = {QStringLiteral("2015/01/01"), QStringLiteral("2015/12/31")};
         w.Edit1->setText(f.period.from);
         w.Edit2->setText(f.period.to);
         dialogs.answerNo();
         w.queryButtonClick();
         int labels = 0;
         const double labelMs = bestMs(3, [&] { labels = w.labelRows().rowCount(); });
-        const stats::Statement m = stats::feeBillMembers(company, f);
+        // The raw work of a label list: each listed bill with its member's address and telephone.
+        stats::Statement m = stats::feeBills(company, f);
+        m.sql = QStringLiteral("select b.stock_ip, b.stock_name, c.cus_add, c.cus_tel1 from stock_m b left join custom c "
+                               "on c.comp = b.comp and c.cus_no = b.stock_ip where b.comp = ? and b.stock_type = ? "
+                               "and b.stock_date >= ? and b.stock_date <= ? and coalesce(b.stock_ar, 0) <> 0 "
+                               "order by b.stock_ip, b.stock_date, b.stock_no");
         line("會員年費統計 label rows", labels, labelMs, bestMs(3, [&] { rawQueryMs(db, m.sql, m.values); }), 1000);
     }
 }

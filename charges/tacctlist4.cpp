@@ -58,7 +58,7 @@ Tacctlist4::Tacctlist4(QWidget *parent, const ModuleContext &context)
 void Tacctlist4::setAmountColumns(const QStringList &captions)
 {
     m_captions = captions;
-    std::vector<GridColumn> cols{{QStringLiteral("class_day"), QStringLiteral("日期起訖"), 102},
+    std::vector<GridColumn> cols{{QStringLiteral("class_day"), QStringLiteral("日期起訖"), 170},
                                  {QStringLiteral("class_velta"), QStringLiteral("期別"), 40},
                                  {QStringLiteral("class_username"), QStringLiteral("學生姓名"), 78}};
     for (int i = 1; i <= kItems; ++i) {
