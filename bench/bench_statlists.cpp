@@ -76,10 +76,16 @@ void fillFees(const QSqlDatabase &db, int bills, int agreements)
     guard.commit();
 }
 
-// The window's query, the question answered No, best of three.
-template <class W> double windowMs(W &w, ScriptedDialogs &dialogs)
+// Small queries take the best of more runs: a machine busy with other work disturbs them most.
+int roundsFor(int rows)
 {
-    return bestMs(3, [&] {
+    return rows > 50000 ? 3 : 9;
+}
+
+// The window's query, the question answered No, best of the rounds.
+template <class W> double windowMs(W &w, ScriptedDialogs &dialogs, int rounds)
+{
+    return bestMs(rounds, [&] {
         dialogs.answerNo();
         w.queryButtonClick();
     });
@@ -98,8 +104,8 @@ void run(const QSqlDatabase &db, const char *backend)
     fillFees(db, documents, documents / 10);
     // Planner statistics, as a database in use has them.
     exec(db, QStringLiteral("analyze"));
-    std::printf("%d + %d charge documents, %d fee bills, %d agreements written in %.1f s\n", documents,
-                documents / 10, documents, documents / 10, fill.nsecsElapsed() / 1e9);
+    std::printf("%d + %d charge documents, %d fee bills, %d agreements written in %.1f s\n", documents, documents / 10,
+                documents, documents / 10, fill.nsecsElapsed() / 1e9);
     session().company = QStringLiteral("總公司");
     const QString company = session().company;
     ScriptedDialogs dialogs;
@@ -113,13 +119,13 @@ void run(const QSqlDatabase &db, const char *backend)
         Tserlist3 w;
         w.Edit1->setText(month.from);
         w.Edit2->setText(month.to);
-        const double took = windowMs(w, dialogs);
+        const double took = windowMs(w, dialogs, 9);
         const stats::Statement s = stats::memberCharges(company, month, QString());
-        line("會員收費統計, one month", w.ADOQuery1->recordCount(), took, bestMs(3, [&] { rawQueryMs(db, s.sql, s.values); }),
-             200);
+        line("會員收費統計, one month", w.ADOQuery1->recordCount(), took,
+             bestMs(roundsFor(w.ADOQuery1->recordCount()), [&] { rawQueryMs(db, s.sql, s.values); }), 200);
         w.Edit1->clear();
         w.Edit2->clear();
-        const double all = windowMs(w, dialogs);
+        const double all = windowMs(w, dialogs, 3);
         const stats::Statement s2 = stats::memberCharges(company, {}, QString());
         line("會員收費統計, whole company", w.ADOQuery1->recordCount(), all,
              bestMs(3, [&] { rawQueryMs(db, s2.sql, s2.values); }), 3000);
@@ -129,19 +135,19 @@ void run(const QSqlDatabase &db, const char *backend)
         w.Edit1->setText(month.from);
         w.Edit2->setText(month.to);
         w.ComboBox1->setEditText(QStringLiteral("課程"));
-        const double took = windowMs(w, dialogs);
+        const double took = windowMs(w, dialogs, 9);
         const stats::Statement s = stats::chargeItemLines(company, month, QStringLiteral("課程"));
         line("收費項目統計, one category, one month", w.ADOQuery1->recordCount(), took,
-             bestMs(3, [&] { rawQueryMs(db, s.sql, s.values); }), 200);
+             bestMs(roundsFor(w.ADOQuery1->recordCount()), [&] { rawQueryMs(db, s.sql, s.values); }), 200);
     }
     {
         Trelist1 w;
         w.ComboBox1->setCurrentText(QStringLiteral("未收"));
-        const double took = windowMs(w, dialogs);
+        const double took = windowMs(w, dialogs, 3);
         stats::FeeBillFilter f;
         const stats::Statement s = stats::feeBills(company, f);
         line("會員年費統計 未收, whole company", w.ADOQuery1->recordCount(), took,
-             bestMs(3, [&] { rawQueryMs(db, s.sql, s.values); }), 2000);
+             bestMs(roundsFor(w.ADOQuery1->recordCount()), [&] { rawQueryMs(db, s.sql, s.values); }), 2000);
         // About 10,000 open bills: the labels of the first year.
         f.period = {QStringLiteral("2015/01/01"), QStringLiteral("2015/12/31")};
         w.Edit1->setText(f.period.from);
@@ -149,14 +155,15 @@ void run(const QSqlDatabase &db, const char *backend)
         dialogs.answerNo();
         w.queryButtonClick();
         int labels = 0;
-        const double labelMs = bestMs(3, [&] { labels = w.labelRows().rowCount(); });
+        const double labelMs = bestMs(9, [&] { labels = w.labelRows().rowCount(); });
         // The raw work of a label list: each listed bill with its member's address and telephone.
         stats::Statement m = stats::feeBills(company, f);
-        m.sql = QStringLiteral("select b.stock_ip, b.stock_name, c.cus_add, c.cus_tel1 from stock_m b left join custom c "
-                               "on c.comp = b.comp and c.cus_no = b.stock_ip where b.comp = ? and b.stock_type = ? "
-                               "and b.stock_date >= ? and b.stock_date <= ? and coalesce(b.stock_ar, 0) <> 0 "
-                               "order by b.stock_ip, b.stock_date, b.stock_no");
-        line("會員年費統計 label rows", labels, labelMs, bestMs(3, [&] { rawQueryMs(db, m.sql, m.values); }), 1000);
+        m.sql =
+            QStringLiteral("select b.stock_ip, b.stock_name, c.cus_add, c.cus_tel1 from stock_m b left join custom c "
+                           "on c.comp = b.comp and c.cus_no = b.stock_ip where b.comp = ? and b.stock_type = ? "
+                           "and b.stock_date >= ? and b.stock_date <= ? and coalesce(b.stock_ar, 0) <> 0 "
+                           "order by b.stock_ip, b.stock_date, b.stock_no");
+        line("會員年費統計 label rows", labels, labelMs, bestMs(9, [&] { rawQueryMs(db, m.sql, m.values); }), 1000);
     }
 }
 

@@ -2,6 +2,7 @@
 
 #include "framework/formkit.h"
 #include "framework/opendocument.h"
+#include "framework/reporting.h"
 
 #include "core/sqldialect.h"
 #include "report/datasetsource.h"
@@ -26,10 +27,12 @@ Tserlist1::Tserlist1(QWidget *parent, const ModuleContext &context)
     ComboBox1->setEditable(true);
     ComboBox1->setAccessibleName(QStringLiteral("服務類別"));
     ComboBox1->setMinimumWidth(140);
-    const stats::Statement cats = stats::chargeCategories(session().company);
-    QSqlQuery q = exec(ADOQuery1->database(), cats.sql, cats.values);
-    while (q.next())
-        ComboBox1->addItem(q.value(0).toString());
+    reportFailures(this, [&] {
+        const stats::Statement cats = stats::chargeCategories(session().company);
+        QSqlQuery q = exec(ADOQuery1->database(), cats.sql, cats.values);
+        while (q.next())
+            ComboBox1->addItem(q.value(0).toString());
+    });
     ComboBox1->setCurrentIndex(-1);
     ComboBox1->setEditText(QString());
     row->addWidget(captionFor(QStringLiteral("服務類別"), ComboBox1, body));

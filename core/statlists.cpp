@@ -42,8 +42,12 @@ qint64 columnSum(const Dataset &set, const char *column)
 {
     const int f = set.fieldIndex(QLatin1String(column));
     qint64 sum = 0;
-    for (int row = 0; f >= 0 && row < set.recordCount(); ++row)
-        sum += amountOf(set.valueAt(row, f));
+    for (int row = 0; f >= 0 && row < set.recordCount(); ++row) {
+        // Whole numbers as the backends return them are added as they are; anything else is read as text.
+        const QVariant v = set.valueAt(row, f);
+        const int type = v.typeId();
+        sum += type == QMetaType::LongLong || type == QMetaType::Int ? v.toLongLong() : amountOf(v);
+    }
     return sum;
 }
 

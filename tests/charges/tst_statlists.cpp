@@ -629,10 +629,14 @@ void TestStatlists::labelRows()
         for (int i = 0; i < rows.rowCount(); ++i)
             handed << rows.row(i);
     };
+    // The member lookup fills the box of its button.
+    shellServices().pickMember = [](QWidget *) { return std::optional<PickedMember>({"A0010", "林志明"}); };
     Trelist1 w(nullptr, windowContext());
     QVERIFY(!w.Button5->isEnabled());
     w.ComboBox1->setCurrentText("全部");
-    w.Edit4->setText("A0010");
+    w.Button4Click();
+    QCOMPARE(w.Edit4->text(), QString("A0010"));
+    QVERIFY(w.Edit3->text().isEmpty());
     dialogs.answerNo();
     w.queryButtonClick();
     QVERIFY(w.Button5->isEnabled());
@@ -656,8 +660,11 @@ void TestStatlists::exportReadBack()
     fixture();
     ScriptedDialogs dialogs;
     dialogs.answerNo();
+    shellServices().pickMember = [](QWidget *) { return std::optional<PickedMember>({"A001", "陳怡君"}); };
     Tserlist3 w(nullptr, windowContext());
-    typeInto(w.Edit3, "A001");
+    QVERIFY(!w.Button4->isEnabled());
+    w.Button3Click();
+    QCOMPARE(w.Edit3->text(), QString("A001"));
     w.queryButtonClick();
     dialogs.clear();
     w.Button5->click();
