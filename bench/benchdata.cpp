@@ -362,9 +362,8 @@ void fillPrepayments(const QSqlDatabase &db)
     guard.commit();
 }
 
-void fillServiceDocuments(const QSqlDatabase &db, int documents)
+void fillServiceDocuments(const QSqlDatabase &db, int documents, const QString &company)
 {
-    const QString company = QStringLiteral("總公司");
     const QString type = QStringLiteral("銷售");
     TransactionGuard guard(db);
     RowWriter head(db, QStringLiteral("service_m"),

@@ -60,8 +60,10 @@ void fillPrepayments(const QSqlDatabase &db);
 inline constexpr int kServiceDocuments = 300000; // charge documents of the bench company
 
 // Writes charge documents of "總公司" (two lines and a receipt each, fully paid, 90 a day from
-// 2015/01/01, members M000000 on) in one transaction with multi-row inserts; throws DbError.
-void fillServiceDocuments(const QSqlDatabase &db, int documents = kServiceDocuments);
+// 2015/01/01, members M000000 on) in one transaction with multi-row inserts; throws DbError. Another
+// company given writes the same numbers there.
+void fillServiceDocuments(const QSqlDatabase &db, int documents = kServiceDocuments,
+                          const QString &company = QStringLiteral("總公司"));
 
 // Writes rows many to a statement with every value bound, in the caller's transaction; throws DbError.
 void writeRows(const QSqlDatabase &db, const QString &table, const QStringList &columns, int rows,

@@ -249,6 +249,13 @@ const KeySpec kKeys[] = {
     {"item", true, "item_no"},
     // A product's movements and stock are summed from its lines of one company.
     {"stock_item", false, "comp item_no stock_date", 2},
+    // The statistics lists read a company's documents by date (fee bills and receipts of one kind),
+    // agreements by expiry and the charges of a class by period.
+    {"service_m", false, "comp ser_date", 5},
+    {"stock_m", false, "comp stock_type stock_date", 5},
+    {"rent_m", false, "comp rent_fdate", 5},
+    {"acct_m", false, "comp acct_type acct_date", 5},
+    {"student_ar", false, "comp class_no class_velta", 5},
     {"ZIPCODE", false, "CITY AREA"},
 };
 

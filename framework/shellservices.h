@@ -8,6 +8,8 @@ class QWidget;
 
 namespace orl {
 
+class LabelList;
+
 // The address wizard's result; the address is empty when the operator left without "確定".
 struct AddressPick {
     QString address;
@@ -42,6 +44,8 @@ struct ShellServices {
     std::function<std::optional<PickedMember>(QWidget *parent)> pickMember;
     // The member label dialog (modal).
     std::function<void(QWidget *parent)> memberLabels;
+    // The member label dialog (modal) starting with the given label rows.
+    std::function<void(QWidget *parent, const LabelList &rows)> memberLabelRows;
     // The product label dialog (modal).
     std::function<void(QWidget *parent)> productLabels;
     // Today's to-dos, shown modally once the operator has logged in.

@@ -34,6 +34,14 @@ void printLabels(QWidget *parent)
     dialog.exec();
 }
 
+void printLabelRows(QWidget *parent, const LabelList &rows)
+{
+    TTclabel dialog(parent);
+    dialog.list() = rows;
+    dialog.listChanged();
+    dialog.exec();
+}
+
 void printProductLabels(QWidget *parent)
 {
     TTplabel dialog(parent);
@@ -55,6 +63,7 @@ void registerMembersModules()
     shellServices().pickMember = lookUpMember;
     shellServices().todayTodos = showTodayTodos;
     shellServices().memberLabels = printLabels;
+    shellServices().memberLabelRows = printLabelRows;
     shellServices().productLabels = printProductLabels;
 }
 
