@@ -661,10 +661,15 @@ bool DocumentWindow::partyTyped(const QString &typed)
         columns << f.from;
     QVariantMap row;
     const bool read = reportFailures(this, [&] {
-        QSqlQuery q = exec(m_header->database(),
-                           QStringLiteral("select %1 from %2 where comp = ? and %3 = ?")
-                               .arg(columns.join(QStringLiteral(", ")), m_definition.partyTable, columns.front()),
-                           {session().company, typed});
+        QVariantList values{typed};
+        if (m_definition.partyPerCompany)
+            values.prepend(session().company);
+        QSqlQuery q =
+            exec(m_header->database(),
+                 QStringLiteral("select %1 from %2 where %3%4 = ?")
+                     .arg(columns.join(QStringLiteral(", ")), m_definition.partyTable,
+                          m_definition.partyPerCompany ? QStringLiteral("comp = ? and ") : QString(), columns.front()),
+                 values);
         if (q.next())
             for (int i = 0; i < columns.size(); ++i)
                 row.insert(columns[i], q.value(i));
