@@ -333,8 +333,13 @@ bool saveStockDocument(const StockKind &kind, const QString &company, Dataset &h
             }
         }
     };
-    if (!settled)
+    if (!settled) {
         numberLines(header.text(QStringLiteral("stock_no")));
+        // The totals again, from the amounts the lines now hold.
+        recomputeStockTotals(kind, header, lines);
+        if (header.isEditing())
+            header.post();
+    }
 
     QStringList products;
     for (int row = 0; row < lines.recordCount(); ++row)

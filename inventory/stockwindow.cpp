@@ -135,7 +135,8 @@ void StockWindow::remember()
 
 void StockWindow::lineChanged(int row)
 {
-    if (m_filling || row < 0 || row != lines()->recNo() || !lines()->isEditing())
+    // Posting and cancelling tell of the row as well, with its edit already gone.
+    if (m_filling || row < 0 || row != lines()->recNo() || !lines()->isEditing() || !lines()->isModified())
         return;
     const QString product = lines()->text(QStringLiteral("item_no")).trimmed();
     const LineFigures was = m_lineFigures;

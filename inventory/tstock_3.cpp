@@ -168,6 +168,9 @@ void Tstock_3::buildLayout()
         layoutForm(openGrid, header(), {{{QStringLiteral("未結帳款"), QStringLiteral("stock_ar"), F::ReadOnly}}});
     totalsGrid->addWidget(cashPanel, 1, 0, 1, 4);
     totalsGrid->addWidget(openPanel, 1, 4, 1, 4);
+    optionBox = sums.edit(QStringLiteral("stock_option"));
+    cashBox = cash.edit(QStringLiteral("stock_re"));
+    openBox = open.edit(QStringLiteral("stock_ar"));
     for (const FormBoxes *b : {&sums, &cash, &open})
         for (const char *f : {"stock_option", "stock_sum", "stock_text", "stock_total", "stock_re", "stock_ar"})
             if (QLineEdit *e = b->edit(QLatin1String(f)))
@@ -227,9 +230,9 @@ void Tstock_3::updateControls()
     boxes.edit(QStringLiteral("stock_ip"))->setReadOnly(!fresh);
     for (const char *f : {"stock_store", "stock_invtype"})
         boxes.box(QLatin1String(f))->setEnabled(free);
-    for (const char *f : {"stock_option", "stock_name", "stock_tel1", "stock_add", "stock_att", "stock_invname"})
-        if (QLineEdit *e = findChild<QLineEdit *>(QLatin1String(f)))
-            e->setReadOnly(!free);
+    optionBox->setReadOnly(!free);
+    for (const char *f : {"stock_name", "stock_tel1", "stock_add", "stock_att", "stock_invname"})
+        boxes.edit(QLatin1String(f))->setReadOnly(!free);
     cashPanel->setVisible(fresh);
     openPanel->setVisible(!fresh);
     m_totalsKey.clear();
@@ -237,7 +240,8 @@ void Tstock_3::updateControls()
 
 void Tstock_3::headerChanged()
 {
-    if (m_filling || !header()->isEditing())
+    // Posting and cancelling tell of the row as well, with its edit already gone.
+    if (m_filling || !header()->isEditing() || !header()->isModified())
         return;
     // The invoice kind, the surcharge and the cash decide the totals.
     const QString key = header()->text(QStringLiteral("stock_invtype")) + QLatin1Char('|') +

@@ -30,6 +30,9 @@ public:
     QWidget *cashPanel;        // 現收款 and 找零, while a new document is entered
     QWidget *openPanel;        // 未結帳款, otherwise
     QLineEdit *changeBox;      // 找零
+    DBEdit *optionBox;         // 加扣款
+    DBEdit *cashBox;           // 現收款
+    DBEdit *openBox;           // 未結帳款
 
     void Button2Click() { browseDocuments(); }
     void Button3Click() { browseParties(); }
