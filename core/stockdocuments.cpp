@@ -351,6 +351,13 @@ bool saveStockDocument(const StockKind &kind, const QString &company, Dataset &h
     how.beforeWrite = [&] {
         if (!isNew)
             holdHeader(db, kind, company, loadedNo, loadedAcctNo, loadedOpen);
+        else if (dialectOf(db) == Dialect::PostgreSQL)
+            // Purchases and returns share a day's numbers but not a unique key: new documents of a
+            // company's day are numbered one at a time. (The embedded database has one writer anyway.)
+            exec(
+                db, QStringLiteral("select pg_advisory_xact_lock(hashtext(?))"),
+                {QStringLiteral("stock_m|%1|%2")
+                     .arg(company, dayStem(numberingRule(kind.numbering), header.text(QStringLiteral("stock_date"))))});
         if (settled)
             return;
         for (const QString &product : products)

@@ -32,7 +32,7 @@ Tstore::Tstore(QWidget *parent, const ModuleContext &context)
     , stockQuery(header())
     , itemQuery(lines())
 {
-    resize(760, 560);
+    resize(1000, 600);
     QFrame *panel = headerPanel(body, definition().panelColour);
     using F = FormField;
     boxes = layoutForm(static_cast<QGridLayout *>(panel->layout()), header(),

@@ -680,27 +680,33 @@ void TestStockDocuments::postedDocumentsAskTwice()
     addProducts();
     addVendors();
     const QString no = save(purchaseKind(), "2024/05/01", {{"A1", 1, 80}});
+    const QString later = save(purchaseKind(), "2024/05/02", {{"A1", 1, 80}});
     exec(db(), "update stock_m set finc_no = 'V1'");
+    exec(db(), "delete from stock_item where stock_no = ?", {later});
+    exec(db(), "delete from stock_m where stock_no = ?", {later});
     ScriptedDialogs dialogs;
-    Tstock_3 w(purchaseKind(), nullptr, windowContext());
+    // Opened on a document handed over (the product's or vendor's "調閱單據").
+    save(purchaseKind(), "2024/05/03", {{"A1", 1, 80}});
+    Tstock_3 w(purchaseKind(), nullptr, windowContext(no));
+    QCOMPARE(w.number(), no);
     typeAndLeave(w.boxes.edit("stock_memo1"), "改");
     dialogs.answerNo();
     w.toolbarsbpostClick();
-    QCOMPARE(stored("select coalesce(stock_memo1, '') from stock_m"), QStringList{""});
+    QCOMPARE(stored("select coalesce(stock_memo1, '') from stock_m where stock_no = ?", {no}), QStringList{""});
     dialogs.answerYes();
     w.toolbarsbpostClick();
-    QCOMPARE(stored("select stock_memo1 from stock_m"), QStringList{"改"});
+    QCOMPARE(stored("select stock_memo1 from stock_m where stock_no = ?", {no}), QStringList{"改"});
     // Delete: the question, then the voucher's.
     dialogs.answerYes();
     dialogs.answerNo();
     w.toolbarsbdeleteClick();
     QCOMPARE(dialogs.shown().size(), size_t(4));
-    QCOMPARE(stored("select count(*) from stock_m"), QStringList{"1"});
+    QCOMPARE(stored("select count(*) from stock_m where stock_no = ?", {no}), QStringList{"1"});
     dialogs.answerYes();
     dialogs.answerYes();
     w.toolbarsbdeleteClick();
-    QCOMPARE(stored("select count(*) from stock_m"), QStringList{"0"});
-    QCOMPARE(stored("select count(*) from stock_item"), QStringList{"0"});
+    QCOMPARE(stored("select stock_no from stock_m"), QStringList{"I24050301"});
+    QCOMPARE(stored("select stock_no from stock_item"), QStringList{"I24050301"});
     QVERIFY(dialogs.allAnswersUsed());
 }
 
