@@ -424,7 +424,8 @@ void DocumentWindow::watchPartyBox(QLineEdit *box, QAbstractButton *browse)
 {
     onTypedExit(box, [this, box, browse] {
         // Pressing the button gives it the focus before it is clicked; its lookup takes the text.
-        if (QApplication::focusWidget() == browse)
+        // Tabbing onto it leaves the box as any other move does.
+        if (QApplication::focusWidget() == browse && QApplication::mouseButtons() != Qt::NoButton)
             return;
         partyTyped(box->text().trimmed());
     });

@@ -578,6 +578,11 @@ void TestStockDocuments::purchaseWindowRound()
     typeAndLeave(w.boxes.edit("stock_ip"), "M001");
     QCOMPARE(dialogs.lastText(), QString("客戶不存在!"));
     QCOMPARE(w.stockQuery->text("stock_ip"), QString("V001"));
+    // Tabbing from the box onto its "瀏覽" checks the number as any other way out does.
+    w.show();
+    QApplication::setActiveWindow(&w);
+    w.Button3->setFocus(Qt::TabFocusReason);
+    QCOMPARE(QApplication::focusWidget(), w.Button3);
     typeAndLeave(w.boxes.edit("stock_ip"), "V002");
     QCOMPARE(w.stockQuery->text("stock_name"), QString("光華書局"));
     QCOMPARE(w.stockQuery->text("stock_invname"), QString("87654321"));
