@@ -21,6 +21,7 @@
 #include <QToolButton>
 #include <QtTest>
 #include <atomic>
+#include <functional>
 #include <map>
 #include <thread>
 
@@ -49,6 +50,7 @@ private slots:
     void settledDocumentIsLocked();
     void settledMeanwhileIsNotOverwritten();
     void concurrentSettlement();
+    void simultaneousPurchaseAndReturn();
     void purchaseWindowRound();
     void postedDocumentsAskTwice();
     void adjustmentWindowRound();
@@ -144,6 +146,19 @@ private:
              {payment, company(), number});
     }
     static QStringList invariantFaults();
+    // Runs work on a connection of its own to the test database, as another workstation does.
+    static void onOwnConnection(const QString &name, const std::function<void(QSqlDatabase)> &work)
+    {
+        {
+            QSqlDatabase on = QSqlDatabase::cloneDatabase(QStringLiteral("CUSConnection1"), name);
+            if (on.driverName() == QLatin1String("QSQLITE"))
+                on.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+            if (on.open())
+                work(on);
+            on.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+    }
 };
 
 void TestStockDocuments::init()
@@ -493,15 +508,7 @@ void TestStockDocuments::concurrentSettlement()
     std::atomic<bool> holding{false};
     QString paymentOutcome;
     std::thread payment([&] {
-        {
-            QSqlDatabase on = QSqlDatabase::cloneDatabase(QStringLiteral("CUSConnection1"), "payment");
-            if (on.driverName() == QLatin1String("QSQLITE"))
-                on.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
-            if (!on.open()) {
-                paymentOutcome = on.lastError().text();
-                holding = true;
-                return;
-            }
+        onOwnConnection("payment", [&](QSqlDatabase on) {
             try {
                 on.transaction();
                 QSqlQuery q = exec(on,
@@ -514,11 +521,10 @@ void TestStockDocuments::concurrentSettlement()
                 on.commit();
             } catch (const std::exception &e) {
                 paymentOutcome = QString::fromUtf8(e.what());
-                holding = true;
             }
-            on.close();
-        }
-        QSqlDatabase::removeDatabase("payment");
+            holding = true;
+        });
+        holding = true;
     });
     while (!holding)
         std::this_thread::yield();
@@ -546,6 +552,54 @@ void TestStockDocuments::concurrentSettlement()
              0);
     QCOMPARE(stored("select stock_ar, acct_no from stock_m where stock_no = ?", {second}),
              QStringList{"600|" + kUnsettled});
+}
+
+// A purchase and a return of one day saved at the same moment from two workstations, both proposed
+// I24050101: the unique key holds the kind, so only the numbering inside the save keeps them apart.
+void TestStockDocuments::simultaneousPurchaseAndReturn()
+{
+    ORL_FRESH_DB(fresh);
+    addProducts();
+    std::atomic<int> ready{0};
+    QString outcome[2];
+    const auto work = [&](int i) {
+        onOwnConnection(QStringLiteral("desk%1").arg(i), [&](QSqlDatabase on) {
+            const StockKind &kind = i == 0 ? purchaseKind() : purchaseReturnKind();
+            Doc d(on);
+            try {
+                d.head.open("select * from stock_m where 1 = 0");
+                d.lines.open("select * from stock_item where 1 = 0");
+                d.head.append();
+                d.head.setValue("comp", company());
+                d.head.setValue("stock_date", "2024/05/01");
+                d.head.setValue("stock_no", "I24050101");
+                d.head.setValue("stock_ip", "V001");
+                d.head.setValue("stock_store", "總倉");
+                d.lines.append();
+                d.lines.setValue("item_no", "A1");
+                d.lines.setValue("item_q", 1);
+                d.lines.setValue("item_p", 80);
+                ++ready;
+                while (ready < 2)
+                    std::this_thread::yield();
+                saveStockDocument(kind, company(), d.head, d.lines);
+                outcome[i] = "saved";
+            } catch (const std::exception &e) {
+                outcome[i] = QString::fromUtf8(e.what());
+            }
+        });
+    };
+    std::thread a(work, 0), b(work, 1);
+    a.join();
+    b.join();
+    // The server saves both; the embedded database may refuse the second writer (nothing written).
+    if (usingPostgres())
+        QCOMPARE(QStringList({outcome[0], outcome[1]}), QStringList({"saved", "saved"}));
+    QStringList numbers = stored("select stock_no from stock_m order by stock_no");
+    QVERIFY2(!numbers.isEmpty(), qPrintable(outcome[0] + " / " + outcome[1]));
+    numbers.removeDuplicates();
+    QCOMPARE(numbers.size(), int(stored("select count(*) from stock_m").at(0).toInt()));
+    QCOMPARE(stored("select count(*) from stock_item"), stored("select count(*) from stock_m"));
 }
 
 void TestStockDocuments::purchaseWindowRound()
