@@ -11,6 +11,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringList>
+#include <QTemporaryDir>
 #include <cstdio>
 #include <vector>
 
@@ -410,6 +411,49 @@ void writeRows(const QSqlDatabase &db, const QString &table, const QStringList &
     for (int r = 0; r < rows; ++r)
         w.add(values(r));
     w.flush();
+}
+
+} // namespace orl::bench
+
+namespace orl::bench {
+
+void printTiming(const char *what, double took, double raw, double target)
+{
+    std::printf("%-44s %9.1f ms   raw %8.1f ms   %6.2fx raw   target < %.0f ms %s\n", what, took, raw, took / raw,
+                target, took < target ? "ok" : "MISSED");
+}
+
+int runOnBothBackends(const QString &pgDatabase,
+                      const std::function<void(const QSqlDatabase &db, const char *backend)> &bench)
+{
+    const QString connection = QStringLiteral("CUSConnection1");
+    try {
+        const QTemporaryDir dir;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+            db.setDatabaseName(dir.filePath(QStringLiteral("bench.db")));
+            if (!db.open())
+                return 1;
+            ensureSchema(db, SchemaSet::Membership);
+            bench(db, "SQLite");
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(connection);
+        if (qEnvironmentVariableIsEmpty("ORLENTA_TEST_PG"))
+            return 0;
+        {
+            QSqlDatabase db = createBenchPostgres(connection, pgDatabase);
+            if (!db.isOpen())
+                return 1;
+            bench(db, "PostgreSQL");
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(connection);
+    } catch (const std::exception &e) {
+        std::fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    return 0;
 }
 
 } // namespace orl::bench

@@ -70,3 +70,16 @@ void writeRows(const QSqlDatabase &db, const QString &table, const QStringList &
                const std::function<QVariantList(int row)> &values);
 
 } // namespace orl::bench
+
+namespace orl::bench {
+
+// One timing as the benches print it: took, the raw queries' time, the ratio and the target.
+void printTiming(const char *what, double took, double raw, double target);
+
+// Runs the bench on a fresh embedded database and then, when ORLENTA_TEST_PG names a server, on a
+// fresh PostgreSQL database of that name, both with the membership schema as "CUSConnection1".
+// Returns the exit code: 1 when a database can't be made or the bench throws.
+int runOnBothBackends(const QString &pgDatabase,
+                      const std::function<void(const QSqlDatabase &db, const char *backend)> &bench);
+
+} // namespace orl::bench

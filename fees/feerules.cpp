@@ -32,23 +32,7 @@ QString twoDigits(int n)
     return QStringLiteral("%1").arg(n, 2, 10, QLatin1Char('0'));
 }
 
-qint64 floorDiv(qint64 a, qint64 b)
-{
-    qint64 q = a / b;
-    if ((a % b != 0) && ((a < 0) != (b < 0)))
-        --q;
-    return q;
-}
-
 } // namespace
-
-qint64 businessTax(qint64 amount, bool taxable)
-{
-    if (!taxable)
-        return 0;
-    // 5 % in whole numbers: amount × 5 / 100, a half going up.
-    return floorDiv(amount * 5 + 50, 100);
-}
 
 QString addCalendarMonths(const QString &date, int months)
 {

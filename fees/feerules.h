@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/dataset.h"
+#include "core/fees.h"
 #include "core/usererror.h"
 
 #include <QHash>
@@ -12,10 +13,6 @@ namespace orl {
 
 // Fee bills are stock_m rows of this kind; a bill whose receipt was deleted carries kUnsettled.
 inline const QString kFeeKind = QStringLiteral("會費");
-inline const QString kUnsettled = QStringLiteral("未結");
-
-// The business tax of an amount: 5 %, a half rounded up; 0 when the agreement is exempt.
-qint64 businessTax(qint64 amount, bool taxable);
 
 // A "yyyy/mm/dd" date plus whole calendar months, the day kept or reduced to the month's last day.
 // Empty when the date is not complete.

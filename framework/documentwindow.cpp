@@ -424,7 +424,8 @@ void DocumentWindow::watchPartyBox(QLineEdit *box, QAbstractButton *browse)
 {
     onTypedExit(box, [this, box, browse] {
         // Pressing the button gives it the focus before it is clicked; its lookup takes the text.
-        if (QApplication::focusWidget() == browse)
+        // Tabbing onto it leaves the box as any other move does.
+        if (QApplication::focusWidget() == browse && QApplication::mouseButtons() != Qt::NoButton)
             return;
         partyTyped(box->text().trimmed());
     });
@@ -661,10 +662,15 @@ bool DocumentWindow::partyTyped(const QString &typed)
         columns << f.from;
     QVariantMap row;
     const bool read = reportFailures(this, [&] {
-        QSqlQuery q = exec(m_header->database(),
-                           QStringLiteral("select %1 from %2 where comp = ? and %3 = ?")
-                               .arg(columns.join(QStringLiteral(", ")), m_definition.partyTable, columns.front()),
-                           {session().company, typed});
+        QVariantList values{typed};
+        if (m_definition.partyPerCompany)
+            values.prepend(session().company);
+        QSqlQuery q =
+            exec(m_header->database(),
+                 QStringLiteral("select %1 from %2 where %3%4 = ?")
+                     .arg(columns.join(QStringLiteral(", ")), m_definition.partyTable,
+                          m_definition.partyPerCompany ? QStringLiteral("comp = ? and ") : QString(), columns.front()),
+                 values);
         if (q.next())
             for (int i = 0; i < columns.size(); ++i)
                 row.insert(columns[i], q.value(i));

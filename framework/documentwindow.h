@@ -56,6 +56,7 @@ struct DocumentSpec {
     LineRules lineRules;
 
     QString partyTable = QStringLiteral("custom");
+    bool partyPerCompany = true;   // false: the party table is shared by the companies (vendors)
     std::vector<PartyField> party; // the first names the party's number
     QString partyUnknown = QStringLiteral("客戶不存在!");
     QColor panelColour;
