@@ -24,6 +24,7 @@
 #include <QSettings>
 #include <QSqlDatabase>
 #include <QTimer>
+#include <algorithm>
 
 namespace orl {
 
@@ -161,6 +162,18 @@ Tflowimage *Tflowimage::create(TMainForm *mainForm)
     ModuleLauncher *launcher = mainForm->launcher();
     QObject::connect(sub, &QObject::destroyed, launcher, &ModuleLauncher::MainMDIspeedButtonCheck,
                      Qt::QueuedConnection);
+    // The picture has one size: when the frame maximises it along with a maximised module, it
+    // returns to its own size, centred.
+    QObject::connect(sub, &QMdiSubWindow::windowStateChanged, sub, [sub, area](Qt::WindowStates, Qt::WindowStates now) {
+        if (!(now & Qt::WindowMaximized))
+            return;
+        QTimer::singleShot(0, sub, [sub, area] {
+            sub->showNormal();
+            sub->adjustSize();
+            const QRect r = area->viewport()->rect();
+            sub->move(std::max(0, r.center().x() - sub->width() / 2), std::max(0, r.center().y() - sub->height() / 2));
+        });
+    });
     sub->show();
     sub->adjustSize();
     const QString suffix = versionSuffix(flow->programFile);

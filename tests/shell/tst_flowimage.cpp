@@ -16,6 +16,7 @@
 #include "support/rows.h"
 #include "support/testdb.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
@@ -369,6 +370,12 @@ void TestFlowimage::captionAndBarButton()
     auto form = makeForm(fresh->folder());
     form->setWindowTitle(QStringLiteral("Orlenta"));
     Tflowimage::create(form.get());
+    // Whole and centred in a 1024 x 768 main window, below the menu and above the bar.
+    QApplication::processEvents();
+    QMdiSubWindow *sub = form->launcher()->findWindow(QStringLiteral("flowimage"));
+    const QRect room = form->mdiArea()->viewport()->rect();
+    QVERIFY2(room.contains(sub->geometry()), qPrintable(QStringLiteral("%1x%2").arg(room.width()).arg(room.height())));
+    QVERIFY(qAbs(sub->geometry().center().x() - room.center().x()) <= 1);
     QCOMPARE(form->launcher()->barButtons().front()->text(), QStringLiteral("精靈"));
     QCOMPARE(form->launcher()->barWindowNames().front(), QStringLiteral("flowimage"));
 
