@@ -23,13 +23,16 @@
 #include <QFileInfo>
 #include <QFrame>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QMouseEvent>
 #include <QProcess>
 #include <QPushButton>
 #include <QTimer>
 #include <QToolButton>
+#include <algorithm>
 
 namespace orl {
 
@@ -59,6 +62,12 @@ Tfavor::Tfavor(QWidget *parent, const ModuleContext &context)
     startProgram = [](const QString &program) { return QProcess::startDetached(program, {}); };
 
     body->setFixedSize(fv::kWidth, fv::kHeight);
+    // Without its title the window is the toolbar over the picture, edge to edge.
+    if (QLayout *outer = layout()) {
+        if (QLayoutItem *head = outer->itemAt(1); head && head->layout())
+            head->layout()->setContentsMargins(0, 0, 0, 0);
+    }
+    setFixedSize(fv::kWidth, toolbar->minimumHeight() + fv::kHeight);
     bgImage = new QLabel(body);
     bgImage->setObjectName(QStringLiteral("bgImage"));
     bgImage->setGeometry(0, 0, fv::kWidth, fv::kHeight);
@@ -189,6 +198,13 @@ void Tfavor::showEvent(QShowEvent *event)
         m_framed = true;
         frame->setWindowFlags(Qt::SubWindow | Qt::FramelessWindowHint);
         frame->show();
+        // The frame's size still counts the title bar it had.
+        frame->adjustSize();
+        if (QMdiArea *area = frame->mdiArea()) {
+            const QRect room = area->viewport()->rect();
+            frame->move(std::max(0, room.center().x() - frame->width() / 2),
+                        std::max(0, room.center().y() - frame->height() / 2));
+        }
     }
 }
 
