@@ -22,6 +22,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFrame>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLayout>
 #include <QLineEdit>
@@ -169,9 +170,6 @@ Tfavor::Tfavor(QWidget *parent, const ModuleContext &context)
     panelButton(sbdelete, "sbdelete", QStringLiteral("刪除"), QStringLiteral("ALT+D"), 1);
     panelButton(sbpost, "sbpost", QStringLiteral("存檔"), QStringLiteral("ALT+S"), 2);
     panelButton(BitBtn1, "BitBtn1", QStringLiteral("離開"), QString(), 3);
-    sbinsert->setShortcut(QKeySequence(QStringLiteral("Alt+A")));
-    sbdelete->setShortcut(QKeySequence(QStringLiteral("Alt+D")));
-    sbpost->setShortcut(QKeySequence(QStringLiteral("Alt+S")));
     connect(sbinsert, &QPushButton::clicked, this, &Tfavor::sbinsertClick);
     connect(sbdelete, &QPushButton::clicked, this, &Tfavor::sbdeleteClick);
     connect(sbpost, &QPushButton::clicked, this, [this] { sbpostClick(); });
@@ -274,6 +272,20 @@ void Tfavor::loadButtons()
 
 bool Tfavor::eventFilter(QObject *watched, QEvent *event)
 {
+    // Alt+A, Alt+D and Alt+S are the panel's while it is shown (the toolbar's buttons are hidden).
+    if (event->type() == QEvent::KeyPress && !Panel1->isHidden()) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->modifiers() & ~Qt::KeypadModifier) == Qt::AltModifier) {
+            QPushButton *button = key->key() == Qt::Key_A   ? sbinsert
+                                  : key->key() == Qt::Key_D ? sbdelete
+                                  : key->key() == Qt::Key_S ? sbpost
+                                                            : nullptr;
+            if (button) {
+                button->click();
+                return true;
+            }
+        }
+    }
     if (event->type() == QEvent::MouseButtonRelease && static_cast<QMouseEvent *>(event)->button() == Qt::LeftButton) {
         if (watched == exitImage) {
             QTimer::singleShot(0, this, &Tbase::closeWindow);

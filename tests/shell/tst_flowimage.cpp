@@ -641,7 +641,7 @@ void TestFlowimage::panelOrderReversesAndLeavingDrops()
     QCOMPARE(order(), (QStringList{"1|p3", "2|p2", "3|p1"}));
     favor.BitBtn1Click();
     favor.Button1Click();
-    QVERIFY(favor.sbpostClick());
+    QTest::keyClick(favor.Edit1, Qt::Key_S, Qt::AltModifier);
     QCOMPARE(order(), (QStringList{"1|p1", "2|p2", "3|p3"}));
 
     // "離開" drops what was not saved.
