@@ -160,7 +160,11 @@ void ModuleLauncher::MainMDIspeedButtonCheck()
         if (w->isMaximized() || w->isMinimized())
             w->showNormal();
         const int position = int(m_buttons.size());
-        auto *button = new QPushButton(barCaption(w->objectName()), m_bar);
+        QString caption = barCaption(w->objectName());
+        // A window that is no module of the list (the flow launcher) shows its own title.
+        if (caption.isEmpty() && w->widget())
+            caption = w->widget()->windowTitle();
+        auto *button = new QPushButton(caption, m_bar);
         button->setObjectName(QStringLiteral("btn%1").arg(position));
         button->setAccessibleName(button->text());
         button->setFont(uiFont(12, true));

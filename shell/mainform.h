@@ -54,6 +54,8 @@ public:
     void N5Click();  // &手冊
     QString manualPath() const;
     void HelpAboutItemClick();
+    // Ends the program without the leaving question.
+    void endProgram();
 
     QAction *action(const QString &name) const;
     QMdiArea *mdiArea() const { return m_area; }
@@ -74,7 +76,6 @@ private:
     void openSupportPage(const char *key);
     void loadPictures();
     void loadBackground();
-    void endProgram();
 
     TDataModule1 *m_dm;
     QMdiArea *m_area = nullptr;

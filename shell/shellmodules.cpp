@@ -2,6 +2,7 @@
 
 #include "taccount.h"
 #include "tcustype.h"
+#include "tfavor.h"
 #include "tsysset.h"
 #include "tuwordf.h"
 
@@ -17,6 +18,8 @@ void registerShellModules()
                   [](QWidget *parent, const ModuleContext &context) { return new TTaccount(parent, context); });
     modules().add(QStringLiteral("custype"),
                   [](QWidget *parent, const ModuleContext &context) { return new Tcustype(parent, context); });
+    modules().add(QStringLiteral("favor"),
+                  [](QWidget *parent, const ModuleContext &context) { return new Tfavor(parent, context); });
     registerPhrasePicker();
 }
 

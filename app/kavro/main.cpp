@@ -12,6 +12,8 @@
 #include "shell/launcher.h"
 #include "shell/mainform.h"
 #include "shell/shellmodules.h"
+#include "shell/tfavor.h"
+#include "shell/tflowimage.h"
 #include "vouchers/vouchers.h"
 
 #include <QApplication>
@@ -98,8 +100,12 @@ int main(int argc, char *argv[])
         mainForm.launcher()->openModule(window, code, kind, true, true, document);
     };
     services.refreshBar = [&mainForm] { mainForm.launcher()->MainMDIspeedButtonCheck(); };
+    orl::registerFavouritesHandler();
     // Without a window manager maximising does nothing: take the whole screen first.
     mainForm.setGeometry(mainForm.screen()->availableGeometry());
     mainForm.showMaximized();
+    orl::Tflowimage *flow = orl::Tflowimage::create(&mainForm);
+    // Re-login: the new instance must not find this one's lock.
+    flow->releaseInstanceLock = [&lock] { lock.unlock(); };
     return app.exec();
 }

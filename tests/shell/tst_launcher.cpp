@@ -256,13 +256,13 @@ void TestLauncher::windowBar()
     QVERIFY(buttons[0]->styleSheet().contains(QLatin1String("black")));
     QCOMPARE(launcher->barWindowNames().first(), QStringLiteral("relist1"));
 
-    // A window without a row in the module list gets an empty caption.
+    // A window without a row in the module list shows its own title.
     exec(fresh->db(), QStringLiteral("delete from sampleright where form_name = 'memlist'"));
     launcher->findWindow(QStringLiteral("relist1"))->close();
     QTRY_COMPARE(int(launcher->barButtons().size()), 2);
     QCOMPARE(launcher->barWindowNames(), QStringList({QStringLiteral("numinput"), QStringLiteral("memlist")}));
     QCOMPARE(launcher->barButtons()[0]->text(), QStringLiteral("會員資料"));
-    QVERIFY(launcher->barButtons()[1]->text().isEmpty());
+    QCOMPARE(launcher->barButtons()[1]->text(), QStringLiteral("memlist"));
 }
 
 void TestLauncher::menuTable()
