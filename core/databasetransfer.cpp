@@ -9,6 +9,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <optional>
 
 namespace orl {
 
@@ -112,13 +113,20 @@ QVariant bindable(const QVariant &v, int type)
     return v;
 }
 
+// Parameters per statement: the embedded engine numbers each one by a search over those before
+// it, so a statement of thousands of them takes seconds to prepare; the server has no such cost.
+int maxParameters(const QSqlDatabase &db)
+{
+    return dialectOf(db) == Dialect::SQLite ? 1000 : 20000;
+}
+
 class Inserter
 {
 public:
     Inserter(const QSqlDatabase &db, const TablePlan &p, int batchRows)
         : m_db(db)
         , m_plan(p)
-        , m_batch(std::max(1, std::min(batchRows, 30000 / int(p.columns.size()))))
+        , m_batch(std::max(1, std::min(batchRows, maxParameters(db) / int(p.columns.size()))))
         , m_full(db)
     {
         m_full.prepare(insertBatchSql(p, m_batch));
@@ -281,6 +289,25 @@ std::vector<TransferTable> DatabaseTransfer::run(bool replace)
         p.rows = count(m_source, p.def->name);
         all += p.rows;
     }
+
+    // The copy is one large transaction: with the embedded engine's small default cache it would
+    // spill pages to the file (and sync its journal) over and over.
+    std::optional<QVariant> cacheSize;
+    if (targetDialect == Dialect::SQLite) {
+        cacheSize = scalar(m_target, QStringLiteral("pragma cache_size"));
+        rawExec(m_target, QStringLiteral("pragma cache_size = -262144"));
+    }
+    struct CacheEnd {
+        QSqlDatabase db;
+        std::optional<QVariant> size;
+        ~CacheEnd()
+        {
+            if (size) {
+                QSqlQuery q(db);
+                q.exec(QStringLiteral("pragma cache_size = %1").arg(size->toLongLong()));
+            }
+        }
+    } cacheEnd{m_target, cacheSize};
 
     if (!m_target.transaction())
         throw DbError(m_target.lastError(), QStringLiteral("begin"));
