@@ -241,7 +241,7 @@ double rawQueryMs(const QSqlDatabase &db, const QString &sql, const QVariantList
     });
 }
 
-QSqlDatabase createBenchPostgres(const QString &connection, const QString &name)
+QSqlDatabase createBenchPostgres(const QString &connection, const QString &name, bool withSchema)
 {
     QHash<QString, QString> p;
     for (const QString &part : qEnvironmentVariable("ORLENTA_TEST_PG").split(QLatin1Char(';'), Qt::SkipEmptyParts))
@@ -266,7 +266,7 @@ QSqlDatabase createBenchPostgres(const QString &connection, const QString &name)
         }
         QSqlDatabase::removeDatabase(QStringLiteral("bench-admin"));
         QSqlDatabase db = open(connection, name);
-        if (db.isOpen())
+        if (db.isOpen() && withSchema)
             ensureSchema(db, SchemaSet::Membership);
         return db;
     } catch (const DbError &e) {

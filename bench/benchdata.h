@@ -50,8 +50,8 @@ double rawQueryMs(const QSqlDatabase &db, const QString &sql, const QVariantList
 
 // A fresh PostgreSQL database of the given name with the membership schema, on the server that
 // ORLENTA_TEST_PG names ("host=..;port=..;user=..;password=.."). Not open (and a message printed) when
-// it can't be made.
-QSqlDatabase createBenchPostgres(const QString &connection, const QString &name);
+// it can't be made. Without withSchema the database is left empty.
+QSqlDatabase createBenchPostgres(const QString &connection, const QString &name, bool withSchema = true);
 
 // Writes the bench prepayments of "總公司" with their usage rows (the balances agree), in one
 // transaction with multi-row inserts; throws DbError.

@@ -10,6 +10,7 @@
 #include <QFileInfo>
 #include <QSettings>
 #include <QSqlError>
+#include <QSqlQuery>
 
 namespace orl {
 
@@ -38,7 +39,7 @@ QString odbcValue(const QString &v)
 } // namespace
 
 bool openConnection(const QString &connectionName, const LinkSettings &s, const QString &programFolder, QString *error,
-                    const QString &fileName, bool createMissing)
+                    const QString &fileName, bool createMissing, bool readOnly)
 {
     if (QSqlDatabase::contains(connectionName)) {
         QSqlDatabase::database(connectionName, false).close();
@@ -57,7 +58,8 @@ bool openConnection(const QString &connectionName, const LinkSettings &s, const 
         QDir().mkpath(folder);
         db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
         db.setDatabaseName(folder + fileName);
-        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+        db.setConnectOptions(readOnly ? QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000;QSQLITE_OPEN_READONLY")
+                                      : QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
     } else if (s.kind == QLatin1String("3")) {
         db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName);
         db.setHostName(s.host.trimmed());
@@ -89,6 +91,15 @@ bool openConnection(const QString &connectionName, const LinkSettings &s, const 
         if (error)
             *error = db.lastError().text();
         return false;
+    }
+    if (readOnly && s.kind == QLatin1String("3")) {
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("set session characteristics as transaction read only"))) {
+            if (error)
+                *error = q.lastError().text();
+            db.close();
+            return false;
+        }
     }
     return true;
 }

@@ -72,8 +72,10 @@ private:
 
 // Opens a connection of the given name on the settings (kind "1", "2" or "3"). A missing
 // embedded database file is refused unless createMissing, which creates it (and its folder).
-// False with a message when it can't be opened.
+// False with a message when it can't be opened. A read-only connection can't write: the embedded
+// file is opened read-only, a server session makes every transaction read-only.
 bool openConnection(const QString &connectionName, const LinkSettings &settings, const QString &programFolder,
-                    QString *error, const QString &fileName = QStringLiteral("basedb.db"), bool createMissing = false);
+                    QString *error, const QString &fileName = QStringLiteral("basedb.db"), bool createMissing = false,
+                    bool readOnly = false);
 
 } // namespace orl

@@ -173,6 +173,8 @@ void TMainForm::menuItemClick(const MenuItemDef &item)
         N36Click();
     else if (n == QLatin1String("N37"))
         N37Click();
+    else if (n == QLatin1String("N70"))
+        N70Click();
     else if (n == QLatin1String("N67"))
         N67Click();
     else if (n == QLatin1String("N5"))
@@ -303,26 +305,45 @@ void TMainForm::N67Click()
     loadBackground();
 }
 
-void TMainForm::N37Click()
+bool TMainForm::mayChangeDatabase()
 {
-    // Windows open on the old database would go on writing there.
+    // Windows open on the database would go on writing there.
     if (!m_area->subWindowList().isEmpty()) {
         dialogs().message(this, QString(), QStringLiteral("請先關閉所有視窗"), MsgIcon::Warning);
-        return;
+        return false;
     }
-    // Changing the database is for whoever may change the company settings.
+    // Changing or moving the database is for whoever may change the company settings.
     std::optional<RightsFlags> rights;
     try {
         rights =
             loadRights(TDataModule1::CUSConnection1(), session().company, session().loginUserNo, QStringLiteral("A01"));
     } catch (const DbError &e) {
         dialogs().message(this, QString(), e.message(), MsgIcon::Error);
-        return;
+        return false;
     }
     if (!rights || !rights->save) {
         dialogs().message(this, QString(), QStringLiteral("\n\r沒有權限!"), MsgIcon::None);
-        return;
+        return false;
     }
+    return true;
+}
+
+void TMainForm::N70Click()
+{
+    if (!mayChangeDatabase())
+        return;
+    if (!startProgram(QStringLiteral("transfer")))
+        dialogs().message(
+            this, QString(),
+            QStringLiteral("無法啟動資料轉移程式 %1")
+                .arg(QDir::toNativeSeparators(QDir(m_dm->programFolder()).filePath(QStringLiteral("transfer")))),
+            MsgIcon::Error);
+}
+
+void TMainForm::N37Click()
+{
+    if (!mayChangeDatabase())
+        return;
     auto *setup = new TfrmSetup(m_dm, this);
     setup->setAttribute(Qt::WA_DeleteOnClose);
     // No module may be opened on the old database while the new one is being set.

@@ -47,9 +47,11 @@ public:
     bool FormCloseQuery();
     // Starts the backup program beside KAVRO after closing the database connections.
     bool startBackup();
+    bool mayChangeDatabase(); // no window open, and the company-settings save right (A01)
 
     void N36Click(); // 資料&備份
     void N37Click(); // 資料&連結
+    void N70Click(); // 資料轉&移
     void N67Click(); // &更換背景
     void N5Click();  // &手冊
     QString manualPath() const;

@@ -63,6 +63,7 @@ private slots:
     void tempCleanupStaysInProgramTemp_data();
     void tempCleanupStaysInProgramTemp();
     void dataLinkRefusals();
+    void dataTransferNeedsTheRight();
     void dataLinkSwitchAsksForNewLogin();
     void manualOpensThroughTheDesktop();
     void dataBackupEndsAtOnce();
@@ -457,6 +458,28 @@ void TestLauncher::dataLinkRefusals()
     QVERIFY(form->SearchMenuItemByName(QStringLiteral("N37")));
     auto *setup = form->findChild<TfrmSetup *>();
     QVERIFY(setup && setup->isVisible() && setup->isModal());
+}
+
+// "資料轉移" starts the transfer program for whoever may change the company settings.
+void TestLauncher::dataTransferNeedsTheRight()
+{
+    ORL_FRESH_DB(fresh);
+    auto form = makeForm(fresh->folder());
+    QStringList started;
+    form->startProgram = [&started](const QString &p) {
+        started << p;
+        return true;
+    };
+    ScriptedDialogs script;
+    exec(fresh->db(), QStringLiteral("update acctright set u_save = 'N' where user_no = 'admin' and u_prog = 'A01'"));
+    QVERIFY(form->SearchMenuItemByName(QStringLiteral("N70")));
+    QCOMPARE(script.texts(), QStringList{"\n\r沒有權限!"});
+    QVERIFY(started.isEmpty());
+    exec(fresh->db(), QStringLiteral("update acctright set u_save = 'Y' where u_prog = 'A01'"));
+    QVERIFY(form->SearchMenuItemByName(QStringLiteral("N70")));
+    QCOMPARE(started, QStringList{"transfer"});
+    // The program keeps running: the copy reads the database beside it.
+    QVERIFY(TDataModule1::CUSConnection1().isOpen());
 }
 
 // After a switch the session belongs to the old database: the login comes again, on the new one.
