@@ -126,7 +126,9 @@ void run(const QSqlDatabase &db, const char *backend)
         w = std::make_unique<Tservice>(nullptr, context);
     });
     const double rawOpen = bestMs(3, [&] {
-        rawQueryMs(db, QStringLiteral("select * from service_m where comp = ? and ser_type = ? order by ser_no desc"),
+        rawQueryMs(db,
+                   QStringLiteral("select rid, ser_no from service_m where comp = ? and ser_type = ? order by ser_no "
+                                  "desc"),
                    {company, QStringLiteral("報名")});
         rawPages(db, company, w->number());
     });

@@ -1,5 +1,5 @@
 // Draws pic/clock.png, the background of the attendance clock: a calm morning gradient with a
-// wall clock in the top right corner, leaving the middle plain for the boxes. Run: mkclockpic <output.png>
+// wall clock in the bottom right corner, below the boxes. Run: mkclockpic <output.png>
 #include <QGuiApplication>
 #include <QImage>
 #include <QLinearGradient>
@@ -32,8 +32,8 @@ int main(int argc, char *argv[])
     band.lineTo(w, h);
     p.fillPath(band, QColor(206, 228, 210));
 
-    // A wall clock, faint, in the corner.
-    const QPointF c(w - 58, 58);
+    // A wall clock, faint, in the corner below the boxes.
+    const QPointF c(w - 60, h - 62);
     const qreal r = 44;
     p.setPen(QPen(QColor(150, 170, 196, 150), 4));
     p.setBrush(QColor(255, 255, 255, 120));
