@@ -151,20 +151,11 @@ void Tnumservice::itemsPicked(const Tsbase &lookup)
 ReportData Tnumservice::serviceReportData(const QString &serNo) const
 {
     ReportData report;
-    const QSqlDatabase db = serviceQuery->database();
-    const QString company = session().company;
-    QSqlQuery head =
-        exec(db, QStringLiteral("select * from service_m where comp = ? and ser_no = ?"), {company, serNo});
-    report.addDataset(QStringLiteral("nservice1rep1"), RowListSource::fromQuery(head));
-    QSqlQuery items = exec(db, definition().linesSql, {company, serNo, kind().serType});
-    report.addDataset(QStringLiteral("nservice1rep2"), RowListSource::fromQuery(items));
-    QSqlQuery comp = exec(db, QStringLiteral("select * from company where comp_name = ?"), {company});
-    report.addDataset(QStringLiteral("nservice1rep3"), RowListSource::fromQuery(comp));
-    report.setVariable(
-        QStringLiteral("par_mon"),
-        scalar(db, QStringLiteral("select coalesce(sum(par_mon), 0) from service_par where comp = ? and ser_no = ?"),
-               {company, serNo})
-            .toLongLong());
+    const qint64 prepaid = readServicePrint(
+        serviceQuery->database(), session().company, kind(), serNo, [&](const QString &part, QSqlQuery &rows) {
+            report.addDataset(QStringLiteral("nservice1") + part, RowListSource::fromQuery(rows));
+        });
+    report.setVariable(QStringLiteral("par_mon"), prepaid);
     return report;
 }
 

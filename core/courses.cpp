@@ -237,6 +237,36 @@ QString leaveClassRefusal(const QSqlDatabase &db, const QString &comp, const QSt
     return enrolmentRowRefusal(serNo.toString());
 }
 
+QString enrolmentRemovalRefusal(const QSqlDatabase &db, const QString &comp, const QString &serNo,
+                                const QVariantList &lineRids)
+{
+    QString sql = QStringLiteral("select count(*) from student_class s where s.comp = ? and s.ser_no = ? and exists "
+                                 "(select 1 from student_ar a where a.comp = s.comp and a.class_userno = "
+                                 "s.class_userno and a.class_no = s.class_no)");
+    QVariantList values{comp, serNo};
+    if (!lineRids.isEmpty()) {
+        QStringList marks;
+        for (const QVariant &rid : lineRids) {
+            marks << QStringLiteral("?");
+            values << rid;
+        }
+        sql += QStringLiteral(" and s.rid in (%1)").arg(marks.join(QStringLiteral(", ")));
+    }
+    return scalar(db, sql, values).toInt() > 0 ? QStringLiteral("已有收費紀錄不可刪除!") : QString();
+}
+
+QVariant enrolmentFee(const QVariant &typed)
+{
+    const QString text = typed.toString().trimmed();
+    if (typed.isNull() || text.isEmpty())
+        return {};
+    bool ok = false;
+    const double fee = text.toDouble(&ok);
+    if (!ok)
+        throw UserError(QStringLiteral("費用必須是數字!"));
+    return qint64(std::llround(fee));
+}
+
 QString productRefusal(const QSqlDatabase &db, const QString &itemNo)
 {
     if (scalar(db, QStringLiteral("select count(*) from item where item_no = ?"), {itemNo.trimmed()}).toInt() > 0)

@@ -152,6 +152,13 @@ QString enrolmentRowRefusal(const QString &serNo);
 QString chargeDeleteRefusal(const QVariant &received);
 // A member leaving a class: charges for it, or the enrolment belongs to a document.
 QString leaveClassRefusal(const QSqlDatabase &db, const QString &comp, const QString &member, const QString &code);
+// Removing stored lines of an enrolment document (these rids; none: all of them, the document goes):
+// refused while a line's member has charges (student_ar) for its course.
+QString enrolmentRemovalRefusal(const QSqlDatabase &db, const QString &comp, const QString &serNo,
+                                const QVariantList &lineRids);
+// The fee of an enrolment line as typed: a whole number, halves away from zero; empty stays empty.
+// Throws UserError for text that is not a number.
+QVariant enrolmentFee(const QVariant &typed);
 // A product number typed into a material line must name a product.
 QString productRefusal(const QSqlDatabase &db, const QString &itemNo);
 // A member number typed into an enrolment row must name a member of the company.

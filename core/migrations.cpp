@@ -1,5 +1,6 @@
 #include "migrations.h"
 
+#include "attendanceclock.h"
 #include "courses.h"
 #include "referencedata.h"
 #include "sqldialect.h"
@@ -27,9 +28,12 @@ void applyStep(const QSqlDatabase &db, const std::vector<TableDef> &tables, int 
             for (const QString &sql : createTableStatements(t, dialect, version))
                 exec(db, sql);
         } else if (t.since < version) {
-            for (const ColumnDef &c : t.columns)
+            for (const ColumnDef &c : t.columns) {
                 if (c.since == version)
                     exec(db, addColumnStatement(t, c, dialect));
+                else if (c.widened == version && c.since < version && dialect != Dialect::SQLite)
+                    exec(db, widenColumnStatement(t, c, dialect));
+            }
             for (const QString &sql : addedIndexStatements(t, version))
                 exec(db, sql);
         }
@@ -58,6 +62,9 @@ void ensureSchema(const QSqlDatabase &db, SchemaSet set)
     if (stored == 0)
         exec(db, QStringLiteral("create table schema_version (version integer not null)"));
     for (int v = stored + 1; v <= target; ++v) {
+        // Rows that a new unique key would refuse are merged before it is made.
+        if (set == SchemaSet::Membership && v == 6)
+            mergeClockDuplicates(db);
         applyStep(db, tables, v, dialect);
         if (set == SchemaSet::Membership) {
             insertReferenceRows(db, v);

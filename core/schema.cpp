@@ -148,7 +148,7 @@ const RawTable kMembershipTables[] = {
     {"student_class",
      "comp text(50), class_no text(50), class_name text(50), class_date text(50),"
      "class_userno text(50), class_type text(50), class_username text(50), class_userset text(50),"
-     "class_memo text(50), class_tel text(255), class_mail text(255), class_acct int,"
+     "class_memo text(255) widened 6, class_tel text(255), class_mail text(255), class_acct int,"
      "class_add text(255), class_zip text(255), class_num int, class_area text(255), class_p float,"
      "class_out float, ser_type text(255), ser_no text(255), sn text(255), class_way text(50) since 4"},
     {"student_ar",
@@ -244,6 +244,10 @@ const KeySpec kKeys[] = {
     {"clock", false, "comp clock_emp clock_dat2"},
     // The attendance report reads a course's clock rows.
     {"clock", false, "comp class_no", 4},
+    // One row a member and day: a second clocking updates it, also from another workstation.
+    {"clock", true, "comp clock_emp clock_dat2", 6},
+    // The clock finds a scanned card number among the members.
+    {"custom", false, "comp cus_cardno", 6},
     {"student_active", false, "comp class_no"},
     {"student_active", false, "comp class_userno"},
     {"item", true, "item_no"},
@@ -289,9 +293,10 @@ const NameSpec kNames[] = {
 
 ColumnDef parseColumn(const QString &definition)
 {
-    // "name type", or "name type since N" for a column that schema version N added.
-    static const QRegularExpression re(
-        QStringLiteral(R"(^\s*(\w+)\s+(text\((\d+)\)|memo|int|float)(?:\s+since\s+(\d+))?\s*$)"));
+    // "name type", or "name type since N" for a column that schema version N added, or "name type
+    // widened N" for a text column that version N made wider.
+    static const QRegularExpression re(QStringLiteral(
+        R"(^\s*(\w+)\s+(text\((\d+)\)|memo|int|float)(?:\s+since\s+(\d+))?(?:\s+widened\s+(\d+))?\s*$)"));
     const auto m = re.match(definition);
     Q_ASSERT_X(m.hasMatch(), "schema", qPrintable(definition));
     ColumnDef c;
@@ -309,6 +314,8 @@ ColumnDef parseColumn(const QString &definition)
     }
     if (m.hasCaptured(4))
         c.since = m.captured(4).toInt();
+    if (m.hasCaptured(5))
+        c.widened = m.captured(5).toInt();
     return c;
 }
 
@@ -390,7 +397,7 @@ int currentSchemaVersion()
         for (const TableDef &t : *set) {
             v = std::max(v, t.since);
             for (const ColumnDef &c : t.columns)
-                v = std::max(v, c.since);
+                v = std::max({v, c.since, c.widened});
             for (const IndexDef &i : t.indexes)
                 v = std::max(v, i.since);
             for (const IndexDef &k : t.uniqueKeys)

@@ -11,8 +11,9 @@ enum class ColumnType { Text, Memo, Integer, Float };
 struct ColumnDef {
     QString name;
     ColumnType type = ColumnType::Text;
-    int width = 0; // characters, Text only
-    int since = 1; // schema version that added the column
+    int width = 0;   // characters, Text only
+    int since = 1;   // schema version that added the column
+    int widened = 0; // schema version that gave a text column its present width, 0: none
 };
 
 struct IndexDef {

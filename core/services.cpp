@@ -1,5 +1,6 @@
 #include "services.h"
 
+#include "courses.h"
 #include "docnumber.h"
 #include "prepayments.h"
 #include "transaction.h"
@@ -93,8 +94,15 @@ const ServiceKind &chargeKind()
 
 const ServiceKind &enrolmentKind()
 {
-    static const ServiceKind kind{QStringLiteral("報名"), QStringLiteral("student_class"), QStringLiteral("class_no"),
-                                  QStringLiteral("class_p")};
+    static const ServiceKind kind{QStringLiteral("報名"),
+                                  QStringLiteral("student_class"),
+                                  QStringLiteral("class_no"),
+                                  QStringLiteral("class_p"),
+                                  {{QStringLiteral("class_userno"), QStringLiteral("ser_ip")},
+                                   {QStringLiteral("class_username"), QStringLiteral("ser_name")},
+                                   {QStringLiteral("class_tel"), QStringLiteral("ser_tel1")},
+                                   {QStringLiteral("class_mail"), QStringLiteral("ser_mail")}},
+                                  &courses::enrolmentRemovalRefusal};
     return kind;
 }
 
@@ -132,6 +140,17 @@ qint64 amountOf(const QVariant &value)
 QString overdrawMessage(const QString &parNo, qint64 balance)
 {
     return QStringLiteral("取用金額不得大於預收餘額!\n預收款 %1 的餘額是 %2。").arg(parNo).arg(balance);
+}
+
+void copyMemberIntoLines(const ServiceKind &kind, const Dataset &header, Dataset &lines)
+{
+    if (lines.isEditing())
+        lines.post();
+    for (const auto &[line, head] : kind.memberCopy) {
+        const QVariant value = header.value(head);
+        for (int row = 0; row < lines.recordCount(); ++row)
+            setCell(lines, lines.storageRowAt(row), line, value);
+    }
 }
 
 void recomputeServiceTotals(ServiceDocument &doc)
@@ -197,6 +216,12 @@ bool saveServiceDocument(const QString &company, ServiceDocument &doc)
     recomputeServiceTotals(doc);
     if (amountOf(header.value(QStringLiteral("ser_ar"))) < 0)
         throw UserError(QStringLiteral("收款金額不得大於未收金額!"));
+    copyMemberIntoLines(doc.kind, header, doc.lines);
+    // The stored lines this save removes.
+    QVariantList removedLines;
+    for (int r = 0; r < doc.lines.storageRowCount(); ++r)
+        if (doc.lines.rowStatus(r) == Dataset::RowStatus::Deleted)
+            removedLines << doc.lines.storedValue(r, doc.lines.fieldIndex(QLatin1String(kRowIdColumn)));
 
     Dataset &d = doc.deductions;
     const int parField = d.fieldIndex(QStringLiteral("par_no"));
@@ -241,6 +266,11 @@ bool saveServiceDocument(const QString &company, ServiceDocument &doc)
                                   {company, loadedNo, amountOf(loadedTotal), amountOf(loadedRe)});
             if (held.numRowsAffected() == 0)
                 throw RowChangedError(QStringLiteral("單據 %1").arg(loadedNo));
+            if (doc.kind.removalRefusal && !removedLines.isEmpty()) {
+                const QString refusal = doc.kind.removalRefusal(db, company, loadedNo, removedLines);
+                if (!refusal.isEmpty())
+                    throw UserError(refusal);
+            }
         }
         // In par_no order, so that two saves drawing on the same prepayments wait rather than deadlock.
         for (const auto &[parNo, amount] : taken) {
@@ -293,9 +323,33 @@ void deleteServiceDocument(const QSqlDatabase &db, const QString &company, const
             .toLongLong();
     if (paid > 0)
         throw UserError(QStringLiteral("已有收款紀錄不可刪除!"));
+    if (kind.removalRefusal) {
+        const QString refusal = kind.removalRefusal(db, company, serNo, {});
+        if (!refusal.isEmpty())
+            throw UserError(refusal);
+    }
     exec(db, QStringLiteral("delete from %1 where comp = ? and ser_no = ?").arg(kind.linesTable), {company, serNo});
     exec(db, QStringLiteral("delete from service_m where comp = ? and ser_no = ?"), {company, serNo});
     guard.commit();
+}
+
+qint64 readServicePrint(const QSqlDatabase &db, const QString &company, const ServiceKind &kind, const QString &serNo,
+                        const std::function<void(const QString &part, QSqlQuery &rows)> &take)
+{
+    QSqlQuery header =
+        exec(db, QStringLiteral("select * from service_m where comp = ? and ser_no = ?"), {company, serNo});
+    take(QStringLiteral("rep1"), header);
+    QSqlQuery lines =
+        exec(db,
+             QStringLiteral("select * from %1 where comp = ? and ser_no = ? and ser_type = ? order by sn, rid")
+                 .arg(kind.linesTable),
+             {company, serNo, kind.serType});
+    take(QStringLiteral("rep2"), lines);
+    QSqlQuery row = exec(db, QStringLiteral("select * from company where comp_name = ?"), {company});
+    take(QStringLiteral("rep3"), row);
+    return scalar(db, QStringLiteral("select coalesce(sum(par_mon), 0) from service_par where comp = ? and ser_no = ?"),
+                  {company, serNo})
+        .toLongLong();
 }
 
 } // namespace orl

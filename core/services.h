@@ -4,8 +4,12 @@
 #include "usererror.h"
 
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 #include <QVariantMap>
+#include <functional>
+#include <utility>
+#include <vector>
 
 namespace orl {
 
@@ -19,6 +23,12 @@ struct ServiceKind {
     QString linesTable; // service_item, student_class
     QString category;   // a line without it is dropped when the totals are made
     QString amount;     // the line's amount, summed into the totals
+    // Line fields that carry the header's member: set from the header on every line at each save.
+    std::vector<std::pair<QString, QString>> memberCopy = {}; // line field, header field
+    // Why stored lines may not be removed (by their rids; none: the whole document), read inside the
+    // removing transaction; empty when they may. Null: lines go freely.
+    QString (*removalRefusal)(const QSqlDatabase &db, const QString &company, const QString &serNo,
+                              const QVariantList &lineRids) = nullptr;
 };
 const ServiceKind &chargeKind();
 const ServiceKind &enrolmentKind();
@@ -42,6 +52,9 @@ qint64 amountOf(const QVariant &value);
 // The message of a portion larger than what its prepayment still holds.
 QString overdrawMessage(const QString &parNo, qint64 balance);
 
+// Gives every line shown the header's values of the kind's memberCopy fields.
+void copyMemberIntoLines(const ServiceKind &kind, const Dataset &header, Dataset &lines);
+
 // The four cached datasets of one document.
 struct ServiceDocument {
     const ServiceKind &kind;
@@ -63,7 +76,8 @@ bool loadPrepaymentPortion(ServiceDocument &doc, const QVariantMap &prepayment);
 
 // Saves the document in one transaction and returns true when a new one had to be renumbered:
 // - refused (UserError, nothing written) without member or number, when more is received than is
-//   due, or when a portion is negative;
+//   due, when a portion is negative, or when the kind refuses the removal of a stored line;
+// - the lines take the header's member (ServiceKind::memberCopy);
 // - lines, receipts and portions are numbered 01… in their order and carry the header's number;
 //   portions of 0 go, and what they took is given back;
 // - inside the transaction a stored header must still hold the ser_total and ser_re it was read with
@@ -74,8 +88,15 @@ bool loadPrepaymentPortion(ServiceDocument &doc, const QVariantMap &prepayment);
 bool saveServiceDocument(const QString &company, ServiceDocument &doc);
 
 // Deletes a stored document with its lines in one transaction; refused ("已有收款紀錄不可刪除!")
-// while it has receipts or portions, counted inside it. Throws UserError, DbError.
+// while it has receipts or portions, counted inside it, or when the kind refuses its lines' removal. Throws UserError,
+// DbError.
 void deleteServiceDocument(const QSqlDatabase &db, const QString &company, const ServiceKind &kind,
                            const QString &serNo);
+
+// What the print of a stored document reads, each query handed to take in turn (read it there: one
+// query at a time is active): "rep1" its header, "rep2" its lines in their order, "rep3" the company
+// row. Returns the amount taken from prepayments (par_mon).
+qint64 readServicePrint(const QSqlDatabase &db, const QString &company, const ServiceKind &kind, const QString &serNo,
+                        const std::function<void(const QString &part, QSqlQuery &rows)> &take);
 
 } // namespace orl

@@ -99,6 +99,21 @@ QString addColumnStatement(const TableDef &table, const ColumnDef &column, Diale
     return QStringLiteral("alter table %1 %2 %3 %4").arg(table.name, verb, column.name, columnType(column, dialect));
 }
 
+QString widenColumnStatement(const TableDef &table, const ColumnDef &column, Dialect dialect)
+{
+    switch (dialect) {
+    case Dialect::SQLite:
+        return {};
+    case Dialect::PostgreSQL:
+        return QStringLiteral("alter table %1 alter column %2 type %3")
+            .arg(table.name, column.name, columnType(column, dialect));
+    case Dialect::SQLServer:
+        return QStringLiteral("alter table %1 alter column %2 %3")
+            .arg(table.name, column.name, columnType(column, dialect));
+    }
+    return {};
+}
+
 QString insertStatement(const TableDef &table, const QStringList &columns)
 {
     QStringList marks;

@@ -17,6 +17,8 @@ Dialect dialectOf(const QSqlDatabase &db);
 // DDL of one table, with its surrogate key, unique keys and indexes.
 QStringList createTableStatements(const TableDef &table, Dialect dialect, int version = INT_MAX);
 QString addColumnStatement(const TableDef &table, const ColumnDef &column, Dialect dialect);
+// Gives an existing text column its declared width; empty on SQLite, which keeps any length.
+QString widenColumnStatement(const TableDef &table, const ColumnDef &column, Dialect dialect);
 // The indexes a later schema version adds to a table that exists already.
 QStringList addedIndexStatements(const TableDef &table, int version);
 

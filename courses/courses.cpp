@@ -6,6 +6,8 @@
 #include "tclass_student.h"
 #include "tclasslist1.h"
 #include "tclasslist2.h"
+#include "tclock.h"
+#include "tservice.h"
 
 #include "framework/moduleregistry.h"
 
@@ -25,6 +27,11 @@ void registerCoursesModules()
                   [](QWidget *parent, const ModuleContext &context) { return new Tclasslist2(parent, context); });
     modules().add(QStringLiteral("class_student"),
                   [](QWidget *parent, const ModuleContext &context) { return new Tclass_student(parent, context); });
+    modules().add(QStringLiteral("service"),
+                  [](QWidget *parent, const ModuleContext &context) { return new Tservice(parent, context); });
+    // A window of its own, a new one each time.
+    modules().add(QStringLiteral("clock"),
+                  [](QWidget *parent, const ModuleContext &context) { return new TClock(parent, context); });
 }
 
 } // namespace orl

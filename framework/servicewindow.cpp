@@ -202,7 +202,9 @@ void ServiceWindow::setDefaults()
         set->setFieldDefault(QStringLiteral("ser_no"), fromHeader("ser_no"));
         set->setFieldDefault(QStringLiteral("ser_type"), type);
     }
-    lines()->setFieldDefault(QStringLiteral("ser_date"), fromHeader("ser_date"));
+    // Charge lines carry the document date; enrolment lines have their own.
+    if (lines()->fieldIndex(QStringLiteral("ser_date")) >= 0)
+        lines()->setFieldDefault(QStringLiteral("ser_date"), fromHeader("ser_date"));
     arQuery->setFieldDefault(QStringLiteral("ser_date"), [] { return QVariant(Session::today()); });
     arQuery->setFieldDefault(QStringLiteral("ser_user"), user);
     arQuery->setFieldDefault(QStringLiteral("ser_num"),

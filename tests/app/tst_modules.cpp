@@ -91,9 +91,19 @@ void TestModules::everyRegisteredWindowOpensAndCloses()
         ScriptedDialogs dialogs;
         const MenuItemDef *item = nullptr;
         for (const MenuItemDef &m : mainMenuItems())
-            if (m.windowName == name && m.kind == MenuKind::Module)
+            if (m.windowName == name && (m.kind == MenuKind::Module || m.kind == MenuKind::Clock))
                 item = &m;
         QVERIFY2(item, qPrintable(name + ": registered, but no menu item opens it"));
+        if (item->kind == MenuKind::Clock) {
+            // A window of its own, outside the frame and its bar.
+            QPointer<QWidget> clock = launcher->openClock();
+            QVERIFY(clock && clock->isWindow());
+            QVERIFY(launcher->barWindowNames().isEmpty());
+            QVERIFY(clock->close());
+            QTRY_VERIFY(!clock);
+            QVERIFY2(dialogs.shown().empty(), qPrintable(name + " said: " + dialogs.texts().join(';')));
+            continue;
+        }
 
         QPointer<QMdiSubWindow> sub = launcher->openModule(*item);
         QVERIFY2(sub, qPrintable(name + ": not opened; " + dialogs.texts().join(';')));
@@ -158,6 +168,16 @@ void TestModules::everyWindowFitsTheScreen()
     const QRect room = area->viewport()->rect();
     QVERIFY2(room.height() >= 680 && room.height() < 740, qPrintable(QString::number(room.height())));
     ScriptedDialogs dialogs;
+    for (const MenuItemDef &m : mainMenuItems())
+        if (m.windowName == name && m.kind == MenuKind::Clock) {
+            std::unique_ptr<QWidget> clock(form->launcher()->openClock());
+            QVERIFY(clock);
+            QApplication::processEvents();
+            QVERIFY(clock->width() <= 1366 && clock->height() <= 768);
+            const QStringList cut = orl::test::cutWidgets(clock.get());
+            QVERIFY2(cut.isEmpty(), qPrintable(cut.join(QLatin1Char('\n'))));
+            return;
+        }
     for (const MenuItemDef &m : mainMenuItems())
         if (m.windowName == name && m.kind == MenuKind::Module) {
             QPointer<QMdiSubWindow> sub = form->launcher()->openModule(m);

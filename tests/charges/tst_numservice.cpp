@@ -15,6 +15,7 @@
 #include "report/reportpreview.h"
 #include "shell/launcher.h"
 #include "support/rows.h"
+#include "support/servicedocs.h"
 #include "support/testdb.h"
 #include "support/typing.h"
 #include "support/windowcontext.h"
@@ -747,32 +748,7 @@ void TestNumservice::randomSequenceKeepsInvariants()
         }
         case 4: { // the other operator draws on a prepayment at the same time
             const QString parNo = QStringLiteral("P2405010%1").arg(1 + rng.bounded(4));
-            const QString owner =
-                scalar(other, "select par_ip from premoney where comp = ? and par_no = ?", {company(), parNo})
-                    .toString();
-            Dataset head(other, "service_m"), lines(other, "service_item"), ar(other, "service_ar"),
-                par(other, "service_par");
-            head.open("select * from service_m where 1 = 0");
-            for (Dataset *d : {&lines, &ar, &par})
-                d->open(QStringLiteral("select * from %1 where 1 = 0").arg(d->table()->name));
-            head.append();
-            head.setValue("comp", company());
-            head.setValue("ser_date", "2024/05/02");
-            head.setValue("ser_ip", owner);
-            head.setValue("ser_invtype", "免稅");
-            head.setValue("ser_no", calnonum(other, numberingRule(DocumentKind::Charge), company(), "2024/05/02"));
-            lines.append();
-            lines.setValue("item_cat", "課程");
-            lines.setValue("item_p", 100);
-            par.append();
-            par.setValue("par_no", parNo);
-            par.setValue("par_mon", qint64(10 * rng.bounded(12)));
-            ServiceDocument doc{chargeKind(), head, lines, ar, par};
-            try {
-                saveServiceDocument(company(), doc);
-            } catch (const UserError &) {
-                // Refused as a whole (more than the balance): nothing was written.
-            }
+            saveChargeElsewhere(other, company(), "2024/05/02", parNo, qint64(10 * rng.bounded(12)));
             break;
         }
         default: { // a delete, refused while paid

@@ -109,8 +109,14 @@ ReportData serviceDocument(const QString &prefix)
                        "ser_invname", "ser_sum", "ser_text", "ser_total", "ser_re", "ser_ar"},
                       {{"2024/03/05", "S113030501", "M0012", "陳怡君", "臺北市大安區和平東路二段106號", "0912-345-678",
                         "外加", "AB12345678", "", 3000, 150, 3150, 1150, 0}}));
-    d.addDataset(prefix + "rep2", rows({"item_cat", "item_name", "item_p"},
-                                       {{"才藝課程", "兒童美術班三月學費", 2000}, {"教材", "水彩用具一組", 1000}}));
+    // Charge lines name an item; enrolment lines a course or activity with its code.
+    if (prefix == "service1")
+        d.addDataset(prefix + "rep2",
+                     rows({"class_type", "class_no", "class_name", "class_p"},
+                          {{"課程", "C11303", "兒童美術班三月", 2000}, {"活動", "A11301", "春季寫生", 1000}}));
+    else
+        d.addDataset(prefix + "rep2", rows({"item_cat", "item_name", "item_p"},
+                                           {{"才藝課程", "兒童美術班三月學費", 2000}, {"教材", "水彩用具一組", 1000}}));
     d.addDataset(prefix + "rep3", company());
     d.setVariable("par_mon", 2000);
     return d;
