@@ -211,6 +211,8 @@ const KeySpec kKeys[] = {
     {"custom", false, "comp cus_sex", 4},
     {"custom1", true, "cus_no"},
     {"cushis", false, "comp cus_no"},
+    // The phone-visit statistics select a company's visits by date.
+    {"cushis", false, "comp his_date", 8},
     {"schedule", false, "comp sch_date"},
     {"rent_m", true, "comp rent_no"},
     {"rent_m", false, "comp rent_ip"},
