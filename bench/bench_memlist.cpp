@@ -8,6 +8,7 @@
 #include "core/smshandoff.h"
 #include "core/sqldialect.h"
 #include "core/transaction.h"
+#include "framework/dbwidgets.h"
 #include "framework/desktop.h"
 #include "framework/dialogs.h"
 #include "framework/frmcolordbgrid.h"

@@ -22,6 +22,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QThread>
 #include <QTimer>
 #include <QUrl>
@@ -194,19 +195,22 @@ bool Tsend_sms::FormCreate()
     date.readOnly = true;
     GridColumn time{QStringLiteral("P03"), QStringLiteral("時間"), 70};
     time.readOnly = true;
-    TfrmColorDBGrid1->setDataset(ADOQuery1, {{QStringLiteral("P00"), QStringLiteral("姓名"), 90},
-                                             {QStringLiteral("P01"), QStringLiteral("手機"), 100},
-                                             {QStringLiteral("P04"), QStringLiteral("內容"), 190},
-                                             date,
-                                             time});
+    m_columns = {{QStringLiteral("P00"), QStringLiteral("姓名"), 90},
+                 {QStringLiteral("P01"), QStringLiteral("手機"), 100},
+                 {QStringLiteral("P04"), QStringLiteral("內容"), 190},
+                 date,
+                 time};
+    TfrmColorDBGrid1->setDataset(ADOQuery1, m_columns);
     TfrmColorDBGrid1->setReadOnly(false);
     smsGrid->setDataset(smsQuery, {{QStringLiteral("sms_memo"), QStringLiteral("內容"), 400}});
     smsGrid->setReadOnly(false);
     smsQuery->setFieldDefault(QStringLiteral("sms_no"), [this] { return ++m_lastNo; });
     // A posted recipient without a mobile number, or a common message without text, is dropped.
     connect(ADOQuery1, &Dataset::stateChanged, this, [this] {
-        if (ADOQuery1->state() == Dataset::State::Browse)
+        if (ADOQuery1->state() == Dataset::State::Browse && !m_dropQueued) {
+            m_dropQueued = true;
             QTimer::singleShot(0, this, &Tsend_sms::dropRecipientsWithoutMobile);
+        }
     });
     connect(smsQuery, &Dataset::stateChanged, this, [this] {
         if (smsQuery->state() == Dataset::State::Browse)
@@ -241,16 +245,20 @@ bool Tsend_sms::readHandoffFile(const QString &path)
     const int name = ADOQuery1->fieldIndex(QStringLiteral("P00"));
     const int mobile = ADOQuery1->fieldIndex(QStringLiteral("P01"));
     const int text = ADOQuery1->fieldIndex(QStringLiteral("P04"));
-    TfrmColorDBGrid1->setUpdatesEnabled(false);
-    for (const HandoffEntry &e : entries) {
-        ADOQuery1->append();
-        ADOQuery1->setValue(name, e.name);
-        ADOQuery1->setValue(mobile, e.mobile);
-        ADOQuery1->setValue(text, e.text);
-        ADOQuery1->post();
+    {
+        // Row by row the grid would follow every append; it gets a new model over the whole list.
+        const QSignalBlocker quiet(ADOQuery1);
+        for (const HandoffEntry &e : entries) {
+            ADOQuery1->append();
+            ADOQuery1->setValue(name, e.name);
+            ADOQuery1->setValue(mobile, e.mobile);
+            ADOQuery1->setValue(text, e.text);
+            ADOQuery1->post();
+        }
     }
+    TfrmColorDBGrid1->setDataset(ADOQuery1, m_columns);
+    TfrmColorDBGrid1->setReadOnly(isBusy());
     ADOQuery1->first();
-    TfrmColorDBGrid1->setUpdatesEnabled(true);
     updateButtons();
     return true;
 }
@@ -282,6 +290,7 @@ void Tsend_sms::postGrids()
 
 void Tsend_sms::dropRecipientsWithoutMobile()
 {
+    m_dropQueued = false;
     if (m_dropping || ADOQuery1->isEditing() || isBusy())
         return;
     m_dropping = true;
@@ -519,6 +528,17 @@ void Tsend_sms::closeButtonClick()
 
 bool Tsend_sms::eventFilter(QObject *watched, QEvent *event)
 {
+    // As in a data grid: Insert, or Down on the last row, adds a row to the list being edited.
+    for (TfrmColorDBGrid *grid : {TfrmColorDBGrid1, smsGrid})
+        if (watched == grid->DBGrid1 && event->type() == QEvent::KeyPress && !grid->isReadOnly()) {
+            Dataset *list = grid->dataset();
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            if (key == Qt::Key_Insert || (key == Qt::Key_Down && list->recNo() == list->recordCount() - 1)) {
+                grid->commitEdit();
+                list->append();
+                return true;
+            }
+        }
     // Enter in a box moves on to the next control, as Tab does.
     if (event->type() == QEvent::KeyPress && qobject_cast<QLineEdit *>(watched) &&
         !TfrmColorDBGrid1->isAncestorOf(static_cast<QWidget *>(watched)) &&

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/smsgateway.h"
+#include "framework/datasetmodel.h"
 
 #include <QWidget>
 #include <atomic>
@@ -14,7 +15,6 @@ class QThread;
 
 namespace orl {
 
-class Dataset;
 class TfrmColorDBGrid;
 
 // Opens the database link.txt of the program folder names, as the main program left it: an
@@ -91,6 +91,8 @@ private:
     std::atomic_bool m_cancel{false};
     int m_lastNo = 0;
     bool m_dropping = false;
+    bool m_dropQueued = false;
+    std::vector<GridColumn> m_columns; // of the recipient grid
 };
 
 } // namespace orl

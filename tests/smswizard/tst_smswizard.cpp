@@ -1,6 +1,7 @@
 #include "fakegateway.h"
 
 #include "core/smsgateway.h"
+#include "core/dataset.h"
 #include "core/smshandoff.h"
 #include "core/sqldialect.h"
 #include "framework/desktop.h"
@@ -371,7 +372,8 @@ void TestSmsWizard::commonMessageNumbers()
     QVERIFY(w.FormCreate());
     w.commonButtonClick();
     QVERIFY(w.Panel1->isVisibleTo(&w));
-    w.smsQuery->append();
+    QTest::keyClick(w.smsGrid->DBGrid1, Qt::Key_Down); // a new row in the empty list
+    QCOMPARE(w.smsQuery->state(), Dataset::State::Insert);
     w.smsQuery->setValue("sms_memo", "明天上課");
     w.smsQuery->append(); // left empty: dropped
     w.saveButtonClick();
