@@ -30,6 +30,15 @@ namespace {
 constexpr int kVisits = 500000;
 constexpr int kLines = 10000;
 
+// The raw query, best of three like the timings it is set against.
+double rawMs(const QSqlDatabase &db, const BoundQuery &q)
+{
+    double best = 1e18;
+    for (int i = 0; i < 3; ++i)
+        best = std::min(best, bench::rawQueryMs(db, q.sql, q.values));
+    return best;
+}
+
 void line(const char *what, double took, double raw, double target)
 {
     std::printf("%-36s %9.1f ms   raw %8.1f ms   %5.2fx raw   target < %.0f ms %s\n", what, took, raw, took / raw,
@@ -75,7 +84,7 @@ void run(const QSqlDatabase &db, const char *backend, const QString &folder)
     list.show();
     QApplication::processEvents();
     const BoundQuery all = memberQuery(session().company, {}, list.year());
-    const double rawAll = bench::rawQueryMs(db, all.sql, all.values);
+    const double rawAll = rawMs(db, all);
     const double took = bench::bestMs(3, [&] {
         list.searchButtonClick();
         list.TfrmColorDBGrid1->DBGrid1->viewport()->repaint();
@@ -84,7 +93,7 @@ void run(const QSqlDatabase &db, const char *backend, const QString &folder)
 
     list.nameEdit->setText(QStringLiteral("志明"));
     const BoundQuery name = memberQuery(session().company, list.criteriaOfPanel(), list.year());
-    const double rawName = bench::rawQueryMs(db, name.sql, name.values);
+    const double rawName = rawMs(db, name);
     line("member query, name fragment",
          bench::bestMs(3,
                        [&] {
@@ -103,7 +112,7 @@ void run(const QSqlDatabase &db, const char *backend, const QString &folder)
     visits.dateFrom->setText(QStringLiteral("2023/05/01"));
     visits.dateTo->setText(QStringLiteral("2023/05/30"));
     const BoundQuery month = visitQuery(session().company, visits.criteriaOfPanel());
-    const double rawMonth = bench::rawQueryMs(db, month.sql, month.values);
+    const double rawMonth = rawMs(db, month);
     line("phone visits, one month, painted",
          bench::bestMs(3,
                        [&] {

@@ -209,6 +209,9 @@ const KeySpec kKeys[] = {
     {"custom", false, "comp cus_school", 4},
     {"custom", false, "comp cus_blod", 4},
     {"custom", false, "comp cus_sex", 4},
+    // The member query's name box searches the contact name anywhere in it: the index is read
+    // in place of the wide member rows.
+    {"custom", false, "comp cus_att", 8},
     {"custom1", true, "cus_no"},
     {"cushis", false, "comp cus_no"},
     // The phone-visit statistics select a company's visits by date.

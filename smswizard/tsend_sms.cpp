@@ -125,6 +125,7 @@ Tsend_sms::Tsend_sms(const SmsSettings &settings, QWidget *parent)
         grid[i]->setMinimumWidth(110);
         actions->addWidget(grid[i], i / 2, i % 2);
     }
+    actions->setRowStretch(3, 1);
     bottom->addLayout(actions);
     outer->addLayout(bottom);
 
