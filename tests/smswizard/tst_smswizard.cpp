@@ -1,7 +1,7 @@
 #include "fakegateway.h"
 
-#include "core/smsgateway.h"
 #include "core/dataset.h"
+#include "core/smsgateway.h"
 #include "core/smshandoff.h"
 #include "core/sqldialect.h"
 #include "framework/desktop.h"
