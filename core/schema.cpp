@@ -211,6 +211,8 @@ const KeySpec kKeys[] = {
     {"custom", false, "comp cus_sex", 4},
     {"custom1", true, "cus_no"},
     {"cushis", false, "comp cus_no"},
+    // The phone-visit statistics select a company's visits by date.
+    {"cushis", false, "comp his_date", 8},
     {"schedule", false, "comp sch_date"},
     {"rent_m", true, "comp rent_no"},
     {"rent_m", false, "comp rent_ip"},
@@ -248,6 +250,9 @@ const KeySpec kKeys[] = {
     {"clock", true, "comp clock_emp clock_dat2", 6},
     // The clock finds a scanned card number among the members.
     {"custom", false, "comp cus_cardno", 6},
+    // The member query's name box searches the contact name anywhere in it: the index is read
+    // in place of the wide member rows.
+    {"custom", false, "comp cus_att", 8},
     {"student_active", false, "comp class_no"},
     {"student_active", false, "comp class_userno"},
     {"item", true, "item_no"},

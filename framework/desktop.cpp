@@ -19,6 +19,8 @@ namespace orl {
 namespace {
 
 FileOpener s_opener;
+ProgramStarter s_starter;
+PageOpener s_pageOpener;
 
 // On a free desktop the opener starts even when no program handles the file, and then fails
 // where nobody sees it: ask the desktop's own table first. When it can't be asked, try.
@@ -50,6 +52,34 @@ bool openWithAssociatedProgram(const QString &path)
 void setFileOpener(FileOpener opener)
 {
     s_opener = std::move(opener);
+}
+
+bool startProgram(const QString &programFolder, const QString &program)
+{
+    if (s_starter)
+        return s_starter(programFolder, program);
+    // Only programs of our own folder, started directly without a shell.
+    const QString path = QDir(programFolder).absoluteFilePath(program);
+    if (QFileInfo(path).path() != QDir(programFolder).absolutePath() || !QFileInfo(path).isExecutable())
+        return false;
+    return QProcess::startDetached(path, {}, programFolder);
+}
+
+void setProgramStarter(ProgramStarter starter)
+{
+    s_starter = std::move(starter);
+}
+
+bool openWebPage(const QUrl &url)
+{
+    if (s_pageOpener)
+        return s_pageOpener(url);
+    return QDesktopServices::openUrl(url);
+}
+
+void setPageOpener(PageOpener opener)
+{
+    s_pageOpener = std::move(opener);
 }
 
 QString exportFolder()

@@ -16,6 +16,19 @@ using FileOpener = std::function<bool(const QString &path)>;
 // Replaces the opener; an empty function restores the desktop's.
 void setFileOpener(FileOpener opener);
 
+// Starts a program that lies in the program folder, directly (no shell, no arguments) with that
+// folder as its working folder, without waiting; false when it is not there or did not start.
+// Tests replace the starter.
+bool startProgram(const QString &programFolder, const QString &program);
+using ProgramStarter = std::function<bool(const QString &programFolder, const QString &program)>;
+// Replaces the starter; an empty function restores the real one.
+void setProgramStarter(ProgramStarter starter);
+
+// Opens a web page in the desktop's browser; false when it could not. Tests replace the opener.
+bool openWebPage(const QUrl &url);
+using PageOpener = std::function<bool(const QUrl &url)>;
+void setPageOpener(PageOpener opener);
+
 // The folder exports are written to: the temporary folder of link.txt, created when missing.
 QString exportFolder();
 

@@ -22,14 +22,16 @@
 namespace orl {
 
 void paintGridCell(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index, const QColor &back,
-                   const QColor &fore)
+                   const QColor &fore, bool borders)
 {
     const QRect r = option.rect;
     painter->save();
     painter->fillRect(r, back);
-    painter->setPen(TfrmColorDBGrid::kBorder);
-    painter->drawLine(r.bottomLeft(), r.bottomRight());
-    painter->drawLine(r.topRight(), r.bottomRight());
+    if (borders) {
+        painter->setPen(TfrmColorDBGrid::kBorder);
+        painter->drawLine(r.bottomLeft(), r.bottomRight());
+        painter->drawLine(r.topRight(), r.bottomRight());
+    }
     painter->setPen(fore);
     painter->setFont(option.font);
     const auto align = Qt::Alignment(index.data(Qt::TextAlignmentRole).toInt());
@@ -50,7 +52,7 @@ void ColorGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
     const Dataset *ds = m_frame->dataset();
     const bool current = ds && index.row() == ds->recNo();
     const bool focusedCell = current && !m_frame->isReadOnly() && index.column() == m_frame->focusedColumn();
-    QColor back = index.row() % 2 == 0 ? TfrmColorDBGrid::kOddRow : QColor(Qt::white);
+    QColor back = index.row() % 2 == 0 ? m_frame->oddRowColour() : QColor(Qt::white);
     QColor fore = Qt::black;
     if (focusedCell) {
         back = Qt::white;
@@ -59,7 +61,7 @@ void ColorGridDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opt
         back = TfrmColorDBGrid::kCurrent;
         fore = Qt::white;
     }
-    paintGridCell(painter, option, index, back, fore);
+    paintGridCell(painter, option, index, back, fore, !m_frame->isPlain());
 }
 
 QWidget *ColorGridDelegate::createEditor(QWidget *parent, const QStyleOptionViewItem &option,
@@ -175,8 +177,10 @@ TfrmColorDBGrid::TfrmColorDBGrid(QWidget *parent)
     N2->setVisible(false);
     N3->setVisible(false);
     DBGrid1->setContextMenuPolicy(Qt::CustomContextMenu);
-    connect(DBGrid1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint &pos) { PopupMenu1->popup(DBGrid1->viewport()->mapToGlobal(pos)); });
+    connect(DBGrid1, &QWidget::customContextMenuRequested, this, [this](const QPoint &pos) {
+        if (!m_plain)
+            PopupMenu1->popup(DBGrid1->viewport()->mapToGlobal(pos));
+    });
     connect(DBGrid1->horizontalHeader(), &QHeaderView::sectionClicked, this,
             [this](int column) { DBGrid1TitleClick(column, QCursor::pos()); });
 }
@@ -325,8 +329,17 @@ bool TfrmColorDBGrid::DBGrid1KeyPress(QKeyEvent *event)
     return true;
 }
 
+void TfrmColorDBGrid::setPlainStyle()
+{
+    m_plain = true;
+    DBGrid1->setContextMenuPolicy(Qt::NoContextMenu);
+    DBGrid1->viewport()->update();
+}
+
 void TfrmColorDBGrid::DBGrid1TitleClick(int column, const QPoint &globalPos)
 {
+    if (m_plain)
+        return;
     if (m_titleSort) {
         sortByTitle(column);
         return;

@@ -16,7 +16,7 @@ class TfrmColorDBGrid;
 
 // Draws one grid cell: its background, the thin silver lines along its bottom and right edges, its text.
 void paintGridCell(QPainter *painter, const QStyleOptionViewItem &option, const QModelIndex &index, const QColor &back,
-                   const QColor &fore);
+                   const QColor &fore, bool borders = true);
 
 // Paints a cell by the grid's colours: cream and white rows, the current record blue, thin borders.
 class ColorGridDelegate : public QStyledItemDelegate
@@ -46,6 +46,7 @@ public:
     static inline const QColor kCurrent{0, 68, 255};
     static inline const QColor kTitle{192, 220, 192};
     static inline const QColor kBorder{192, 192, 192};
+    static inline const QColor kPlainOddRow{221, 252, 205};
 
     explicit TfrmColorDBGrid(QWidget *parent = nullptr);
 
@@ -60,6 +61,11 @@ public:
     // title gets " ▼"), then ascending (" ▲"), alternating; the other titles return to their captions.
     void setTitleSort(bool on) { m_titleSort = on; }
     QString titleCaption(int column) const;
+    // The plainer grid of the SMS wizard: light green odd rows, no cell borders, neither the popup
+    // menu nor anything on a title click.
+    void setPlainStyle();
+    bool isPlain() const { return m_plain; }
+    QColor oddRowColour() const { return m_plain ? kPlainOddRow : kOddRow; }
 
     QTableView *DBGrid1;
     QMenu *PopupMenu1;
@@ -107,6 +113,7 @@ private:
     bool m_syncing = false;
     int m_wheelRest = 0;
     bool m_titleSort = false;
+    bool m_plain = false;
     QStringList m_captions; // the columns' own captions, for the title sort
 };
 

@@ -2,7 +2,9 @@
 
 #include "tcanaly3.h"
 #include "tclabel.h"
+#include "tcushis.h"
 #include "tcusinput.h"
+#include "tmemlist.h"
 #include "tnuminput.h"
 #include "tplabel.h"
 #include "tschudle.h"
@@ -60,6 +62,10 @@ void registerMembersModules()
                   [](QWidget *parent, const ModuleContext &context) { return new Tcanaly3(parent, context); });
     modules().add(QStringLiteral("schudle"),
                   [](QWidget *parent, const ModuleContext &context) { return new Tschudle(parent, context); });
+    modules().add(QStringLiteral("memlist"),
+                  [](QWidget *parent, const ModuleContext &context) { return new Tmemlist(parent, context); });
+    modules().add(QStringLiteral("cushis"),
+                  [](QWidget *parent, const ModuleContext &context) { return new Tcushis(parent, context); });
     shellServices().pickMember = lookUpMember;
     shellServices().todayTodos = showTodayTodos;
     shellServices().memberLabels = printLabels;

@@ -25,7 +25,6 @@
 #include <QMdiArea>
 #include <QMenuBar>
 #include <QPainter>
-#include <QProcess>
 #include <QSettings>
 #include <QTimer>
 #include <QUrl>
@@ -43,15 +42,6 @@ QSettings programSettings()
     return QSettings(QStringLiteral("ftxjvtaa"), QStringLiteral("kavro"));
 }
 
-bool startInFolder(const QString &programFolder, const QString &program)
-{
-    // Only programs of our own folder, started directly without a shell.
-    const QString path = QDir(programFolder).absoluteFilePath(program);
-    if (!QFileInfo(path).isExecutable())
-        return false;
-    return QProcess::startDetached(path, {}, programFolder);
-}
-
 } // namespace
 
 TMainForm::TMainForm(TDataModule1 *dataModule, QWidget *parent)
@@ -60,7 +50,7 @@ TMainForm::TMainForm(TDataModule1 *dataModule, QWidget *parent)
 {
     setObjectName(QStringLiteral("MainForm"));
     setWindowTitle(QStringLiteral("Orlenta"));
-    startProgram = [this](const QString &program) { return startInFolder(m_dm->programFolder(), program); };
+    startProgram = [this](const QString &program) { return orl::startProgram(m_dm->programFolder(), program); };
 
     auto *central = new QWidget(this);
     auto *column = new QVBoxLayout(central);

@@ -1,0 +1,54 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QPair>
+#include <QString>
+#include <atomic>
+#include <memory>
+
+namespace orl {
+
+struct HttpRequest {
+    QByteArray method; // "GET" or "POST"
+    QByteArray url;    // fully encoded
+    QList<QPair<QByteArray, QByteArray>> headers;
+    QByteArray body;
+};
+
+struct HttpResponse {
+    QString error;  // the request did not complete (refused, unreachable, timed out); empty otherwise
+    int status = 0; // the final status after redirects
+    QByteArray contentType;
+    QByteArray body;
+    QByteArray host; // the host that answered (or failed)
+};
+
+// Why an address may not be asked: https with its certificate checked, or plain http only to this
+// machine, where nothing travels over a network. Empty when it may be asked.
+QString addressRefusal(const QByteArray &url);
+
+// Makes one request at a time. Replaceable, so that the sending can be tested without a network.
+class HttpTransport
+{
+public:
+    virtual ~HttpTransport() = default;
+    virtual HttpResponse perform(const HttpRequest &request) = 0;
+};
+
+// libcurl with a new handle for every request: certificate and host checked, at most five
+// redirects, each checked by addressRefusal before it is followed, 10 s to connect, 30 s a request.
+// cancel, when set, ends a request under way.
+class CurlTransport : public HttpTransport
+{
+public:
+    explicit CurlTransport(const std::atomic_bool *cancel = nullptr);
+    HttpResponse perform(const HttpRequest &request) override;
+
+    static constexpr int kMaxRedirects = 5;
+
+private:
+    const std::atomic_bool *m_cancel;
+};
+
+} // namespace orl
