@@ -685,7 +685,8 @@ void TestTaccount::secondCompanyOperatorSeesWhatRightsAllow()
     QStringList refused;
     QStringList others; // every registered module but the one her rights allow
     for (const MenuItemDef &item : mainMenuItems()) {
-        if (item.kind != MenuKind::Module || !modules().has(item.windowName))
+        // The favourites open for everyone: they carry no rights check.
+        if (item.kind != MenuKind::Module || !modules().has(item.windowName) || !item.rightsCheck)
             continue;
         if (item.name != QLatin1String("N61"))
             others << item.name;
