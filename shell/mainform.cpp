@@ -23,12 +23,14 @@
 #include <QFileInfo>
 #include <QLinearGradient>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QPainter>
 #include <QSettings>
 #include <QTimer>
 #include <QUrl>
 #include <QVBoxLayout>
+#include <algorithm>
 
 namespace orl {
 
@@ -297,8 +299,10 @@ void TMainForm::N67Click()
 
 bool TMainForm::mayChangeDatabase()
 {
-    // Windows open on the database would go on writing there.
-    if (!m_area->subWindowList().isEmpty()) {
+    // Windows open on the database would go on writing there; the flow launcher holds no data.
+    const QList<QMdiSubWindow *> open = m_area->subWindowList();
+    if (std::any_of(open.begin(), open.end(),
+                    [](const QMdiSubWindow *w) { return w->objectName() != QLatin1String("flowimage"); })) {
         dialogs().message(this, QString(), QStringLiteral("請先關閉所有視窗"), MsgIcon::Warning);
         return false;
     }

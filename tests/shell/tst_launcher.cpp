@@ -471,6 +471,8 @@ void TestLauncher::dataTransferNeedsTheRight()
         return true;
     };
     ScriptedDialogs script;
+    // The flow launcher stays open: it holds no data.
+    form->mdiArea()->addSubWindow(new QWidget)->setObjectName(QStringLiteral("flowimage"));
     exec(fresh->db(), QStringLiteral("update acctright set u_save = 'N' where user_no = 'admin' and u_prog = 'A01'"));
     QVERIFY(form->SearchMenuItemByName(QStringLiteral("N70")));
     QCOMPARE(script.texts(), QStringList{"\n\r沒有權限!"});
