@@ -247,6 +247,9 @@ void TransferWindow::showResult(const std::vector<TransferTable> &figures, const
     }
     figuresGrid->resizeColumnsToContents();
     if (error.isEmpty()) {
+        tableBar->setRange(0, 1);
+        tableBar->setValue(1);
+        tableBar->setFormat(QStringLiteral("%1 個資料表都已驗證").arg(figures.size()));
         allBar->setValue(allBar->maximum());
         statusLabel->setText(QString::fromUtf8(kTransferDone));
     } else {
