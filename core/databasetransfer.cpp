@@ -214,13 +214,21 @@ QByteArray canonicalRow(const std::vector<QVariant> &values, const std::vector<i
     return out;
 }
 
-void createEmptySchema(const QSqlDatabase &db)
+QStringList createEmptySchema(const QSqlDatabase &db, bool withIndexes)
 {
     rawExec(db, QStringLiteral("create table schema_version (version integer not null)"));
-    for (const TableDef &t : membershipTables())
-        for (const QString &sql : createTableStatements(t, dialectOf(db)))
-            rawExec(db, sql);
+    QStringList later;
+    for (const TableDef &t : membershipTables()) {
+        const QStringList statements = createTableStatements(t, dialectOf(db));
+        for (int i = 0; i < statements.size(); ++i) {
+            if (i == 0 || withIndexes)
+                rawExec(db, statements[i]);
+            else
+                later << statements[i];
+        }
+    }
     exec(db, QStringLiteral("insert into schema_version (version) values (?)"), {currentSchemaVersion()});
+    return later;
 }
 
 TargetInfo inspectTarget(const QSqlDatabase &target)
@@ -321,8 +329,11 @@ std::vector<TransferTable> DatabaseTransfer::run(bool replace)
         }
     } targetEnd{m_target};
 
+    // A new schema gets its keys and indexes after the rows: building them once is far cheaper
+    // than keeping them up to date row by row.
+    QStringList indexesLater;
     if (target.state == TargetState::NoSchema) {
-        createEmptySchema(m_target);
+        indexesLater = createEmptySchema(m_target, false);
     } else if (target.state == TargetState::HasRows) {
         for (const TableDef &t : membershipTables())
             rawExec(m_target, QStringLiteral("delete from %1").arg(t.name));
@@ -389,6 +400,12 @@ std::vector<TransferTable> DatabaseTransfer::run(bool replace)
                                 .arg(back)
                                 .arg(targetSum != sourceSum ? QStringLiteral(", 檢查碼不同") : QString()));
         figures.push_back({p.def->name, p.rows, sourceSum});
+    }
+    for (const QString &sql : std::as_const(indexesLater)) {
+        cancelIfAsked();
+        QSqlQuery q(m_target);
+        if (!q.exec(sql))
+            throw UserError(QStringLiteral("索引無法建立 (%1): %2").arg(sql, q.lastError().text()));
     }
     cancelIfAsked();
     if (!m_target.commit())

@@ -46,7 +46,8 @@ struct TargetInfo {
 TargetInfo inspectTarget(const QSqlDatabase &target);
 
 // Creates our tables at the current version, without reference rows, in the caller's transaction.
-void createEmptySchema(const QSqlDatabase &db);
+// Without withIndexes the keys and indexes are left out and their statements returned.
+QStringList createEmptySchema(const QSqlDatabase &db, bool withIndexes = true);
 
 // The text a row is checksummed by: each column in stored order, by its declared type, NULL kept
 // apart from an empty text. Public so that tests can compare single rows.

@@ -217,6 +217,16 @@ void TestTransfer::copiesEveryRow()
                  QStringLiteral("2024/05/01"));
         QCOMPARE(scalar(target, "select max(class_mon1) from class_m").toDouble(), 12345678901.25);
 
+        // Keys made after the rows hold: a second member under a copied number is refused.
+        bool refused = false;
+        try {
+            exec(target, "insert into custom (comp, cus_no) select comp, cus_no from custom where cus_no = ?",
+                 {textFor(*findTable("custom")->column("cus_no"), 0)});
+        } catch (const DbError &e) {
+            refused = e.isUniqueViolation();
+        }
+        QVERIFY(refused);
+
         // A row added afterwards gets a rid above every copied one.
         for (const TableDef &t : membershipTables()) {
             const qint64 top = scalar(target, QStringLiteral("select max(rid) from %1").arg(t.name)).toLongLong();
