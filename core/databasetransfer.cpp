@@ -6,9 +6,11 @@
 #include "usererror.h"
 
 #include <QCryptographicHash>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <libpq-fe.h>
 #include <optional>
 
 namespace orl {
@@ -166,6 +168,103 @@ private:
     int m_rows = 0;
     QSqlQuery m_full;
     std::vector<QVariant> m_pending;
+};
+
+// PostgreSQL takes rows fastest through COPY on the connection's own handle, in the transaction
+// the connection is in. Text format: tab between values, \N for NULL, backslash escapes.
+class CopyWriter
+{
+public:
+    CopyWriter(const QSqlDatabase &db, const TablePlan &p)
+        : m_plan(p)
+    {
+        const QVariant handle = db.driver()->handle();
+        if (qstrcmp(handle.typeName(), "PGconn*") == 0 || qstrcmp(handle.typeName(), "pg_conn*") == 0)
+            m_conn = *static_cast<PGconn *const *>(handle.constData());
+        if (!m_conn)
+            throw UserError(QStringLiteral("資料表 %1 寫入失敗: 無法取得連線").arg(p.def->name));
+        const QByteArray sql = QStringLiteral("copy %1 (%2) from stdin").arg(p.def->name, columnList(p)).toUtf8();
+        PGresult *r = PQexec(m_conn, sql.constData());
+        const bool ok = PQresultStatus(r) == PGRES_COPY_IN;
+        PQclear(r);
+        if (!ok)
+            fail();
+        m_buffer.reserve(1 << 20);
+    }
+
+    void add(const std::vector<QVariant> &row)
+    {
+        for (size_t i = 0; i < row.size(); ++i) {
+            if (i)
+                m_buffer += '\t';
+            const QVariant v = bindable(row[i], m_plan.types[i]);
+            if (v.isNull()) {
+                m_buffer += "\\N";
+                continue;
+            }
+            switch (ColumnType(m_plan.types[i])) {
+            case ColumnType::Integer:
+                m_buffer += QByteArray::number(v.toLongLong());
+                break;
+            case ColumnType::Float:
+                m_buffer += QByteArray::number(v.toDouble(), 'g', 17);
+                break;
+            default:
+                for (const char c : v.toString().toUtf8()) {
+                    switch (c) {
+                    case '\\':
+                        m_buffer += "\\\\";
+                        break;
+                    case '\t':
+                        m_buffer += "\\t";
+                        break;
+                    case '\n':
+                        m_buffer += "\\n";
+                        break;
+                    case '\r':
+                        m_buffer += "\\r";
+                        break;
+                    default:
+                        m_buffer += c;
+                    }
+                }
+            }
+        }
+        m_buffer += '\n';
+        if (m_buffer.size() > (1 << 20))
+            send();
+    }
+
+    void finish()
+    {
+        send();
+        if (PQputCopyEnd(m_conn, nullptr) != 1)
+            fail();
+        bool ok = true;
+        while (PGresult *r = PQgetResult(m_conn)) {
+            ok = ok && PQresultStatus(r) == PGRES_COMMAND_OK;
+            PQclear(r);
+        }
+        if (!ok)
+            fail();
+    }
+
+private:
+    void send()
+    {
+        if (!m_buffer.isEmpty() && PQputCopyData(m_conn, m_buffer.constData(), int(m_buffer.size())) != 1)
+            fail();
+        m_buffer.clear();
+    }
+    [[noreturn]] void fail()
+    {
+        throw UserError(QStringLiteral("資料表 %1 寫入失敗: %2")
+                            .arg(m_plan.def->name, QString::fromUtf8(PQerrorMessage(m_conn)).trimmed()));
+    }
+
+    const TablePlan &m_plan;
+    PGconn *m_conn = nullptr;
+    QByteArray m_buffer;
 };
 
 void rawExec(const QSqlDatabase &db, const QString &sql)
@@ -360,10 +459,18 @@ std::vector<TransferTable> DatabaseTransfer::run(bool replace)
             onProgress(progress);
         if (targetDialect == Dialect::SQLServer)
             rawExec(m_target, QStringLiteral("set identity_insert %1 on").arg(p.def->name));
-        Inserter insert(m_target, p, batchRows);
+        std::optional<Inserter> insert;
+        std::optional<CopyWriter> copy;
+        if (targetDialect == Dialect::PostgreSQL)
+            copy.emplace(m_target, p);
+        else
+            insert.emplace(m_target, p, batchRows);
         qint64 read = 0;
         const QByteArray sourceSum = readRows(m_source, p, [&](const std::vector<QVariant> &row) {
-            insert.add(row);
+            if (copy)
+                copy->add(row);
+            else
+                insert->add(row);
             if (++read % 5000 == 0) {
                 cancelIfAsked();
                 progress.tableDone = read;
@@ -373,7 +480,10 @@ std::vector<TransferTable> DatabaseTransfer::run(bool replace)
             }
             return true;
         });
-        insert.flush();
+        if (copy)
+            copy->finish();
+        else
+            insert->flush();
         progress.allDone += read % 5000;
         if (read != p.rows)
             throw UserError(
