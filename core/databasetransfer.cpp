@@ -170,6 +170,18 @@ private:
     std::vector<QVariant> m_pending;
 };
 
+bool isNumber(int type)
+{
+    return type == int(ColumnType::Integer) || type == int(ColumnType::Float);
+}
+
+// A number as both the checksum and COPY write it: whole numbers in decimal, others with 17 digits.
+QByteArray numberText(const QVariant &v, int type)
+{
+    return type == int(ColumnType::Integer) ? QByteArray::number(v.toLongLong())
+                                            : QByteArray::number(v.toDouble(), 'g', 17);
+}
+
 // PostgreSQL takes rows fastest through COPY on the connection's own handle, in the transaction
 // the connection is in. Text format: tab between values, \N for NULL, backslash escapes.
 class CopyWriter
@@ -202,14 +214,9 @@ public:
                 m_buffer += "\\N";
                 continue;
             }
-            switch (ColumnType(m_plan.types[i])) {
-            case ColumnType::Integer:
-                m_buffer += QByteArray::number(v.toLongLong());
-                break;
-            case ColumnType::Float:
-                m_buffer += QByteArray::number(v.toDouble(), 'g', 17);
-                break;
-            default:
+            if (isNumber(m_plan.types[i])) {
+                m_buffer += numberText(v, m_plan.types[i]);
+            } else {
                 for (const char c : v.toString().toUtf8()) {
                     switch (c) {
                     case '\\':
@@ -294,18 +301,7 @@ QByteArray canonicalRow(const std::vector<QVariant> &values, const std::vector<i
         if (!v.isValid() || v.isNull()) {
             out += "\x01N";
         } else {
-            switch (ColumnType(types[i])) {
-            case ColumnType::Integer:
-                out += QByteArray::number(v.toLongLong());
-                break;
-            case ColumnType::Float:
-                out += QByteArray::number(v.toDouble(), 'g', 17);
-                break;
-            case ColumnType::Text:
-            case ColumnType::Memo:
-                out += '"' + v.toString().toUtf8();
-                break;
-            }
+            out += isNumber(types[i]) ? numberText(v, types[i]) : '"' + v.toString().toUtf8();
         }
         out += '\x1f';
     }
