@@ -11,12 +11,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QListWidget>
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QSaveFile>
+#include <QScreen>
 #include <QSplitter>
 #include <QTextBlock>
 #include <QTimer>
@@ -93,7 +95,11 @@ TReportDesigner::TReportDesigner(const QString &path, const ReportData &reportDa
     });
     connect(m_save, &QPushButton::clicked, this, &TReportDesigner::btnSaveClick);
     connect(m_preview, &TReportPreview::itemClicked, this, &TReportDesigner::selectObject);
-    resize(1400, 820);
+    // Room for template and preview side by side, but never past the screen it opens on.
+    QSize size(1400, 820);
+    if (const QScreen *screen = QGuiApplication::primaryScreen())
+        size = size.boundedTo(screen->availableGeometry().size());
+    resize(size);
 }
 
 bool TReportDesigner::load(QString *error)
