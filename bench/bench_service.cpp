@@ -60,17 +60,25 @@ void fillCourses(const QSqlDatabase &db)
 {
     const QString company = QStringLiteral("總公司");
     TransactionGuard guard(db);
-    exec(db, QStringLiteral("update service_m set ser_type = '報名' where comp = ? and rid % 2 = 0"), {company});
-    exec(db, QStringLiteral("insert into student_class (comp, ser_no, ser_type, sn, class_type, class_no, class_name, "
-                            "class_p, class_userno, class_username, class_date) select i.comp, i.ser_no, '報名', i.sn, "
-                            "'課程', case when i.sn = '01' then 'C0001' else 'C0002' end, i.item_name, i.item_p, "
-                            "m.ser_ip, m.ser_att, m.ser_date from service_item i join service_m m on m.comp = i.comp "
-                            "and m.ser_no = i.ser_no where m.ser_type = '報名'"));
-    exec(db, QStringLiteral("delete from service_item where ser_no in (select ser_no from service_m where ser_type = "
-                            "'報名')"));
-    exec(db, QStringLiteral("update service_ar set ser_type = '報名' where ser_no in (select ser_no from service_m "
-                            "where ser_type = '報名')"));
-    exec(db, QStringLiteral("update custom set cus_cardno = 'K' || cus_no where comp = ?"), {company});
+    const QString enrolment = QStringLiteral("報名");
+    exec(db, QStringLiteral("update service_m set ser_type = ? where comp = ? and rid % 2 = 0"), {enrolment, company});
+    exec(db,
+         QStringLiteral("insert into student_class (comp, ser_no, ser_type, sn, class_type, class_no, class_name, "
+                        "class_p, class_userno, class_username, class_date) select i.comp, i.ser_no, ?, i.sn, "
+                        "?, case when i.sn = ? then ? else ? end, i.item_name, i.item_p, "
+                        "m.ser_ip, m.ser_att, m.ser_date from service_item i join service_m m on m.comp = i.comp "
+                        "and m.ser_no = i.ser_no where m.ser_type = ?"),
+         {enrolment, QStringLiteral("課程"), QStringLiteral("01"), QStringLiteral("C0001"), QStringLiteral("C0002"),
+          enrolment});
+    exec(db,
+         QStringLiteral("delete from service_item where ser_no in (select ser_no from service_m where ser_type = ?)"),
+         {enrolment});
+    exec(db,
+         QStringLiteral("update service_ar set ser_type = ? where ser_no in (select ser_no from service_m "
+                        "where ser_type = ?)"),
+         {enrolment, enrolment});
+    exec(db, QStringLiteral("update custom set cus_cardno = ? || cus_no where comp = ?"),
+         {QStringLiteral("K"), company});
     writeRows(db, QStringLiteral("class_m"),
               {QStringLiteral("comp"), QStringLiteral("class_type"), QStringLiteral("class_no"),
                QStringLiteral("class_name"), QStringLiteral("class_mon1"), QStringLiteral("class_state")},

@@ -45,9 +45,10 @@ Stored writeClocking(const QSqlDatabase &db, const QString &company, const QStri
                    QVariantList{course, at.time} + key)
             // A check-out keeps the course of the arrival; it names one only where the row has none.
             : exec(db,
-                   QStringLiteral("update clock set clock_etime2 = ?, class_no = case when coalesce(class_no, '') = "
-                                  "'' then ? else class_no end where comp = ? and clock_emp = ? and clock_dat2 = ?"),
-                   QVariantList{at.time, course} + key);
+                   QStringLiteral("update clock set clock_etime2 = ?, class_no = case when class_no is null or "
+                                  "class_no = ? then ? else class_no end where comp = ? and clock_emp = ? and "
+                                  "clock_dat2 = ?"),
+                   QVariantList{at.time, QString(QLatin1String("")), course} + key);
     const bool added = changed.numRowsAffected() == 0;
     if (added)
         exec(db,

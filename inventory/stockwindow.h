@@ -35,7 +35,7 @@ public:
     void dropButtonClick();
 
 protected:
-    // The spec of a stock window of this kind: list, lines, document lookup.
+    // What a stock window of this kind shows and reads: list, lines, document lookup.
     static DocumentSpec stockSpec(DocumentSpec s, const StockKind &kind);
     // The row of buttons above the grid, with the base's two.
     QHBoxLayout *lineButtons();

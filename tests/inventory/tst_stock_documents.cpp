@@ -801,8 +801,8 @@ void TestStockDocuments::adjustmentWindowRound()
     dialogs.clear();
     w.toolbarsbpostClick();
     QVERIFY2(dialogs.shown().empty(), qPrintable(dialogs.lastText()));
-    QCOMPARE(stored("select stock_no, stock_sn, item_q, stock_num, stock_store from stock_item where stock_type = "
-                    "'調整'"),
+    QCOMPARE(stored("select stock_no, stock_sn, item_q, stock_num, stock_store from stock_item where stock_type = ?",
+                    {"調整"}),
              QStringList{"S24050101|01|-5|-5|總倉"});
     QCOMPARE(stored("select sum(stock_num) from stock_item where item_no = 'A1' and stock_store = '總倉'"),
              QStringList{"5"});
