@@ -205,6 +205,8 @@ LayoutEngine::BuiltBand LayoutEngine::build(const ReportBand &band)
         item.align = o.align;
         item.fontSize = o.fontSize;
         item.bold = o.bold;
+        item.italic = o.italic;
+        item.fontFamily = o.fontFamily;
         item.frame = o.frame;
         item.wrap = o.wrap;
         item.lineWidth = o.lineWidth;
@@ -212,7 +214,7 @@ LayoutEngine::BuiltBand LayoutEngine::build(const ReportBand &band)
         case ReportObject::Kind::Text:
             item.text = expand(o.text, o.format);
             if (o.grow && !item.text.isEmpty()) {
-                const double need = textHeightMm(item.text, o.fontSize, o.bold, o.w, o.wrap);
+                const double need = textHeightMm(item.text, objectFont(o), o.w, o.wrap);
                 if (need > o.h) {
                     item.rect.setHeight(need);
                     built.height = qMax(built.height, o.y + need);
@@ -320,9 +322,7 @@ void LayoutEngine::runLabels(int rows)
     const LabelSheet &l = m_tmpl.page.labels;
     const ReportBand &cell = *m_tmpl.master();
     const int perPage = l.columns * l.rows;
-    for (int slot = 0; slot < perPage; ++slot)
-        m_doc.labelCells << QRectF(m_tmpl.page.marginLeft + (slot % l.columns) * (l.width + l.gapX),
-                                   m_tmpl.page.marginTop + (slot / l.columns) * (l.height + l.gapY), l.width, l.height);
+    m_doc.labelCells = labelCells(m_tmpl.page);
     // Blank positions take their places on the sheet and print nothing.
     const int blanks = m_data.blankLabels();
     for (int i = 0; i < rows; ++i) {
@@ -468,25 +468,43 @@ QString mm(double v)
 
 } // namespace
 
+QList<QRectF> labelCells(const ReportPageSetup &page)
+{
+    const LabelSheet &l = page.labels;
+    QList<QRectF> cells;
+    for (int slot = 0; slot < l.columns * l.rows; ++slot)
+        cells << QRectF(page.marginLeft + (slot % l.columns) * (l.width + l.gapX),
+                        page.marginTop + (slot / l.columns) * (l.height + l.gapY), l.width, l.height);
+    return cells;
+}
+
 ReportDocument layoutReport(const ReportTemplate &tmpl, const ReportData &data, const LayoutOptions &options)
 {
     return LayoutEngine(tmpl, data, options).run();
 }
 
-QFont reportFont(double pointSize, bool bold)
+QFont reportFont(double pointSize, bool bold, bool italic, const QString &family)
 {
     QFont f(uiFontFamily());
+    if (!family.isEmpty() && family != uiFontFamily())
+        f.setFamilies({family, uiFontFamily()});
     f.setPointSizeF(pointSize);
     f.setBold(bold);
+    f.setItalic(italic);
     // Without shaping, Latin runs keep the glyphs the font maps their characters to; shaped ones get
     // alternates that a PDF cannot map back to text ("A113" would be extracted as "A").
     f.setStyleStrategy(QFont::StyleStrategy(QFont::PreferOutline | QFont::PreferNoShaping));
     return f;
 }
 
-double textHeightMm(const QString &text, double pointSize, bool bold, double widthMm, bool wrap)
+QFont objectFont(const ReportObject &o)
 {
-    const QFontMetricsF fm(reportFont(pointSize, bold), &measureDevice());
+    return reportFont(o.fontSize, o.bold, o.italic, o.fontFamily);
+}
+
+double textHeightMm(const QString &text, const QFont &font, double widthMm, bool wrap)
+{
+    const QFontMetricsF fm(font, &measureDevice());
     const double widthPt = qMax(1.0, (widthMm - 2 * kTextPaddingMm) / kPtToMm);
     const QRectF r = fm.boundingRect(QRectF(0, 0, widthPt, 1e6), wrap ? Qt::TextWordWrap : 0, text);
     return r.height() * kPtToMm + 2 * kTextPaddingMm;

@@ -20,6 +20,8 @@ struct LaidItem {
     Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter;
     double fontSize = 10;
     bool bold = false;
+    bool italic = false;
+    QString fontFamily;
     QString frame;
     bool wrap = false;
     double lineWidth = 0.2;
@@ -53,10 +55,16 @@ struct LayoutOptions {
 
 ReportDocument layoutReport(const ReportTemplate &tmpl, const ReportData &data, const LayoutOptions &options = {});
 
-// The font reports print with: the interface face (Traditional Chinese glyphs) at a point size.
-QFont reportFont(double pointSize, bool bold);
+// The labels of a label sheet on its page, left to right, then top to bottom (millimetres).
+QList<QRectF> labelCells(const ReportPageSetup &page);
+
+// The font reports print with: the family a text asks for, falling back to the interface face
+// (Traditional Chinese glyphs) for what it lacks; the interface face alone when none is asked for.
+QFont reportFont(double pointSize, bool bold, bool italic = false, const QString &family = {});
+// The font of a text object.
+QFont objectFont(const ReportObject &o);
 // Height in millimetres that a text needs in a box of the given width.
-double textHeightMm(const QString &text, double pointSize, bool bold, double widthMm, bool wrap);
+double textHeightMm(const QString &text, const QFont &font, double widthMm, bool wrap);
 
 // Inner padding between a text and its box.
 constexpr double kTextPaddingMm = 0.6;

@@ -122,7 +122,7 @@ void paintPage(QPainter &p, const ReportDocument &doc, int pageIndex)
         switch (item.kind) {
         case ReportObject::Kind::Text: {
             if (!item.text.isEmpty()) {
-                p.setFont(reportFont(item.fontSize, item.bold));
+                p.setFont(reportFont(item.fontSize, item.bold, item.italic, item.fontFamily));
                 p.setPen(Qt::black);
                 const QRectF inner = r.adjusted(kTextPaddingMm * k, kTextPaddingMm * ky * 0.5, -kTextPaddingMm * k,
                                                 -kTextPaddingMm * ky * 0.5);

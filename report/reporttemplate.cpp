@@ -73,6 +73,50 @@ QString mm(double v)
     return QString::number(v, 'g', 10);
 }
 
+void writeObject(QXmlStreamWriter &w, const ReportObject &o)
+{
+    w.writeStartElement(objectKindName(o.kind));
+    if (!o.name.isEmpty())
+        w.writeAttribute(QStringLiteral("name"), o.name);
+    w.writeAttribute(QStringLiteral("x"), mm(o.x));
+    w.writeAttribute(QStringLiteral("y"), mm(o.y));
+    w.writeAttribute(QStringLiteral("w"), mm(o.w));
+    w.writeAttribute(QStringLiteral("h"), mm(o.h));
+    if (!o.visible.isEmpty())
+        w.writeAttribute(QStringLiteral("visible"), o.visible);
+    if (o.kind == ReportObject::Kind::Text) {
+        const QString h = o.align & Qt::AlignHCenter ? QStringLiteral("center")
+                          : o.align & Qt::AlignRight ? QStringLiteral("right")
+                                                     : QString();
+        const QString v = o.align & Qt::AlignTop      ? QStringLiteral("top")
+                          : o.align & Qt::AlignBottom ? QStringLiteral("bottom")
+                                                      : QString();
+        if (!h.isEmpty())
+            w.writeAttribute(QStringLiteral("align"), h);
+        if (!v.isEmpty())
+            w.writeAttribute(QStringLiteral("valign"), v);
+        if (o.fontSize != 10)
+            w.writeAttribute(QStringLiteral("size"), mm(o.fontSize));
+        if (o.bold)
+            w.writeAttribute(QStringLiteral("bold"), QStringLiteral("1"));
+        if (o.wrap)
+            w.writeAttribute(QStringLiteral("wrap"), QStringLiteral("1"));
+        if (o.grow)
+            w.writeAttribute(QStringLiteral("grow"), QStringLiteral("1"));
+        if (!o.format.isEmpty())
+            w.writeAttribute(QStringLiteral("format"), o.format);
+    } else if (!o.text.isEmpty()) {
+        w.writeAttribute(QStringLiteral("source"), o.text);
+    }
+    if (!o.frame.isEmpty())
+        w.writeAttribute(QStringLiteral("frame"), o.frame);
+    if (o.lineWidth != 0.2)
+        w.writeAttribute(QStringLiteral("line-width"), mm(o.lineWidth));
+    if (o.kind == ReportObject::Kind::Text)
+        w.writeCharacters(o.text);
+    w.writeEndElement();
+}
+
 } // namespace
 
 QString bandKindName(ReportBand::Kind kind)
@@ -224,6 +268,8 @@ bool ReportTemplate::parse(const QString &xml, QString *error)
                 o.align = alignment(text(oa, "align"), text(oa, "valign"));
                 o.fontSize = number(oa, "size", 10);
                 o.bold = flag(oa, "bold");
+                o.italic = flag(oa, "italic");
+                o.fontFamily = text(oa, "font");
                 o.frame = text(oa, "frame");
                 if (o.frame == QLatin1String("all"))
                     o.frame = QStringLiteral("ltrb");
@@ -294,48 +340,8 @@ QString ReportTemplate::toXml() const
         if (!b.field.isEmpty())
             w.writeAttribute(QStringLiteral("field"), b.field);
         w.writeAttribute(QStringLiteral("height"), mm(b.height));
-        for (const ReportObject &o : b.objects) {
-            w.writeStartElement(objectKindName(o.kind));
-            if (!o.name.isEmpty())
-                w.writeAttribute(QStringLiteral("name"), o.name);
-            w.writeAttribute(QStringLiteral("x"), mm(o.x));
-            w.writeAttribute(QStringLiteral("y"), mm(o.y));
-            w.writeAttribute(QStringLiteral("w"), mm(o.w));
-            w.writeAttribute(QStringLiteral("h"), mm(o.h));
-            if (!o.visible.isEmpty())
-                w.writeAttribute(QStringLiteral("visible"), o.visible);
-            if (o.kind == ReportObject::Kind::Text) {
-                const QString h = o.align & Qt::AlignHCenter ? QStringLiteral("center")
-                                  : o.align & Qt::AlignRight ? QStringLiteral("right")
-                                                             : QString();
-                const QString v = o.align & Qt::AlignTop      ? QStringLiteral("top")
-                                  : o.align & Qt::AlignBottom ? QStringLiteral("bottom")
-                                                              : QString();
-                if (!h.isEmpty())
-                    w.writeAttribute(QStringLiteral("align"), h);
-                if (!v.isEmpty())
-                    w.writeAttribute(QStringLiteral("valign"), v);
-                if (o.fontSize != 10)
-                    w.writeAttribute(QStringLiteral("size"), mm(o.fontSize));
-                if (o.bold)
-                    w.writeAttribute(QStringLiteral("bold"), QStringLiteral("1"));
-                if (o.wrap)
-                    w.writeAttribute(QStringLiteral("wrap"), QStringLiteral("1"));
-                if (o.grow)
-                    w.writeAttribute(QStringLiteral("grow"), QStringLiteral("1"));
-                if (!o.format.isEmpty())
-                    w.writeAttribute(QStringLiteral("format"), o.format);
-            } else if (!o.text.isEmpty()) {
-                w.writeAttribute(QStringLiteral("source"), o.text);
-            }
-            if (!o.frame.isEmpty())
-                w.writeAttribute(QStringLiteral("frame"), o.frame);
-            if (o.lineWidth != 0.2)
-                w.writeAttribute(QStringLiteral("line-width"), mm(o.lineWidth));
-            if (o.kind == ReportObject::Kind::Text)
-                w.writeCharacters(o.text);
-            w.writeEndElement();
-        }
+        for (const ReportObject &o : b.objects)
+            writeObject(w, o);
         w.writeEndElement();
     }
     w.writeEndElement();

@@ -20,7 +20,9 @@ struct ReportObject {
     Qt::Alignment align = Qt::AlignLeft | Qt::AlignVCenter;
     double fontSize = 10;
     bool bold = false;
-    QString frame; // sides drawn: any of "l", "t", "r", "b"
+    bool italic = false;
+    QString fontFamily; // empty = the interface face; Chinese always falls back to it
+    QString frame;      // sides drawn: any of "l", "t", "r", "b"
     bool wrap = false;
     bool grow = false;
     QString format;         // "#,##0", "0", "0.00"; empty = whole numbers without decimals
