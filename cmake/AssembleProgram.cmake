@@ -10,6 +10,15 @@ foreach(folder pic rep teach)
     file(COPY "${SOURCE}/${folder}/" DESTINATION "${DEST}/${folder}")
   endif()
 endforeach()
+# The templates as shipped, kept read-only beside the working copies in rep: the report
+# designer's "還原" reads them back, and nothing in the program writes to them.
+if(IS_DIRECTORY "${SOURCE}/rep")
+  file(GLOB shipped_templates "${SOURCE}/rep/*.fr3")
+  file(REMOVE_RECURSE "${DEST}/shipped/rep")
+  file(MAKE_DIRECTORY "${DEST}/shipped/rep")
+  file(COPY ${shipped_templates} DESTINATION "${DEST}/shipped/rep"
+       FILE_PERMISSIONS OWNER_READ GROUP_READ WORLD_READ)
+endif()
 if(NOT EXISTS "${DEST}/link.txt")
   file(WRITE "${DEST}/link.txt" "2,localhost,basedb,sa,,.\\image\\,.\\database\\,,\\temp\\,\r\n")
 endif()

@@ -10,6 +10,7 @@ namespace orl {
 
 ReportFolder::ReportFolder(const QString &programFolder)
     : m_folder(QDir(programFolder).filePath(QStringLiteral("rep")))
+    , m_shipped(QDir(programFolder).filePath(QStringLiteral("shipped/rep")))
 {
 }
 
@@ -23,6 +24,14 @@ QString ReportFolder::pathOf(const QString &fileName) const
     if (!templateFiles().contains(fileName))
         return {};
     return QDir(m_folder).filePath(fileName);
+}
+
+QString ReportFolder::shippedPathOf(const QString &fileName) const
+{
+    if (!templateFiles().contains(fileName))
+        return {};
+    const QString path = QDir(m_shipped).filePath(fileName);
+    return QFileInfo(path).isFile() ? path : QString();
 }
 
 QStringList ReportFolder::labelNames(const QString &prefix) const

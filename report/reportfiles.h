@@ -20,6 +20,10 @@ public:
     // Full path of a listed template file; empty when fileName is not one of templateFiles().
     QString pathOf(const QString &fileName) const;
 
+    // The copy of a listed template as the program ships it ("shipped/rep" in the program
+    // folder, never written to); empty when fileName is not listed or has no shipped copy.
+    QString shippedPathOf(const QString &fileName) const;
+
     // Label layouts: files "<prefix>*.fr3" listed by their name with ".fr3" and the prefix
     // taken out ("zr地址標籤.fr3" is listed as "地址標籤").
     QStringList labelNames(const QString &prefix) const;
@@ -31,6 +35,7 @@ public:
 
 private:
     QString m_folder;
+    QString m_shipped;
 };
 
 // A picture named by a field: looked for in the program's picture folders "image" and "pic".

@@ -1,8 +1,18 @@
+#include "framework/dialogs.h"
+#include "report/designercanvas.h"
+#include "report/reportdesigner.h"
+#include "report/reportfiles.h"
 #include "report/reportlayout.h"
+#include "report/reportpreview.h"
 #include "report/templatemodel.h"
 
+#include <QComboBox>
 #include <QDir>
+#include <QDoubleSpinBox>
 #include <QFile>
+#include <QPlainTextEdit>
+#include <QTabWidget>
+#include <QTemporaryDir>
 #include <QUndoStack>
 #include <QtTest>
 
@@ -29,6 +39,57 @@ ObjectRef refOf(const TemplateModel &m, const QString &name)
     return {};
 }
 
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+// A program folder as the program is assembled: the working templates and the shipped copies.
+struct ProgramFolder {
+    QTemporaryDir dir;
+    ProgramFolder()
+    {
+        for (const char *sub : {"rep", "shipped/rep", "image", "pic"})
+            QDir(dir.path()).mkpath(QLatin1String(sub));
+        for (const QString &f : QDir(kRep).entryList({"*.fr3"}, QDir::Files)) {
+            QFile::copy(kRep + "/" + f, dir.filePath("rep/" + f));
+            QFile::copy(kRep + "/" + f, dir.filePath("shipped/rep/" + f));
+        }
+    }
+    QString path(const QString &file) const { return dir.filePath("rep/" + file); }
+};
+
+std::shared_ptr<RowListSource> rows(const QStringList &fields, const QList<QVariantList> &values)
+{
+    auto src = std::make_shared<RowListSource>(fields);
+    for (const QVariantList &v : values)
+        src->appendRow(v);
+    return src;
+}
+
+ReportData receipt()
+{
+    ReportData d;
+    d.addDataset("acct2rep1", rows({"acct_no", "acct_date", "acct_name", "acct_money"},
+                                   {{"A24030001", "2024/03/05", "王小明", 1575}}));
+    d.addDataset("acct2rep2",
+                 rows({"stock_type", "stock_date", "stock_no", "stock_re2"},
+                      {{"會費", "2024/01/10", "2401100100", 525}, {"會費", "2025/01/10", "2401100101", 1050}}));
+    d.addDataset("acct2rep3", rows({"comp_title", "comp_tel", "comp_add"},
+                                   {{"晨光藝術教育協會", "02-2345-6789", "臺北市大安區和平東路二段106號3樓"}}));
+    return d;
+}
+
+const LaidItem *laid(const ReportDocument &doc, const QString &name)
+{
+    for (const LaidItem &i : doc.pages.value(0).items)
+        if (i.name == name)
+            return &i;
+    return nullptr;
+}
+
 } // namespace
 
 class TestDesigner : public QObject
@@ -41,6 +102,8 @@ private slots:
     void editsWriteOnlyWhatChanged_data();
     void editsWriteOnlyWhatChanged();
     void labelGridRoundTrips();
+    void pageEditsShowInTextAndPreview();
+    void savesWhatParsesAndRestoresTheShippedTemplate();
 };
 
 void TestDesigner::unchangedTemplatesKeepTheirBytes_data()
@@ -174,6 +237,145 @@ void TestDesigner::labelGridRoundTrips()
     // The printed sheet puts its labels in those cells.
     const ReportDocument doc = layoutReport(reread, ReportData());
     QCOMPARE(doc.labelCells, cells);
+}
+
+// The operator's way: keys, mouse and panel on the page; the text view and preview follow.
+void TestDesigner::pageEditsShowInTextAndPreview()
+{
+    ProgramFolder folder;
+    const QByteArray original = readBytes(folder.path("acct2.fr3"));
+    TReportDesigner d(folder.path("acct2.fr3"), receipt());
+    QVERIFY(d.load(nullptr));
+    d.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&d));
+    DesignerCanvas *canvas = d.canvas();
+    TemplateModel *m = d.model();
+    const double phoneY = laid(d.preview()->document(), "聯絡")->rect.y();
+
+    // Shift+Down moves 5 mm, Down 0.5 mm; the key steps undo as one.
+    canvas->setSelection({refOf(*m, "聯絡")});
+    canvas->setFocus();
+    QTest::keyClick(canvas, Qt::Key_Down, Qt::ShiftModifier);
+    QTest::keyClick(canvas, Qt::Key_Down);
+    QCOMPARE(m->object(refOf(*m, "聯絡"))->y, 20.5);
+    QVERIFY(d.findChild<QPlainTextEdit *>()->toPlainText().contains(R"(name="聯絡" x="0" y="20.5")"));
+    QTest::keyClick(canvas, Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(m->xml().toUtf8(), original);
+    QTest::keyClick(canvas, Qt::Key_Y, Qt::ControlModifier);
+    QCOMPARE(m->object(refOf(*m, "聯絡"))->y, 20.5);
+    d.updatePreview();
+    QCOMPARE(laid(d.preview()->document(), "聯絡")->rect.y(), phoneY + 5.5);
+
+    // Dragging the column's right handle widens it, snapped to whole millimetres.
+    const ObjectRef amount = refOf(*m, "收款金額");
+    canvas->setSelection({amount});
+    const QRectF area = canvas->bandArea(amount.band);
+    auto at = [&](double x, double y) { return canvas->mapFromScene(area.topLeft() + QPointF(x, y)); };
+    QWidget *vp = canvas->viewport();
+    QTest::mousePress(vp, Qt::LeftButton, {}, at(130, 2.75));
+    QTest::mouseMove(vp, at(142.3, 2.75));
+    QTest::mouseRelease(vp, Qt::LeftButton, {}, at(142.3, 2.75));
+    QCOMPARE(m->object(amount)->w, 62.0);
+    // Dragging the body moves it; a click on empty paper and a rubber band choose again.
+    QTest::mousePress(vp, Qt::LeftButton, {}, at(100, 2.75));
+    QTest::mouseMove(vp, at(103.2, 2.75));
+    QTest::mouseRelease(vp, Qt::LeftButton, {}, at(103.2, 2.75));
+    QCOMPARE(m->object(amount)->x, 83.0);
+    QTest::mousePress(vp, Qt::LeftButton, {}, at(-5, 1));
+    QTest::mouseMove(vp, at(85, 4));
+    QTest::mouseRelease(vp, Qt::LeftButton, {}, at(85, 4));
+    QCOMPARE(canvas->selection().size(), 3); // 類別, 日期 and the moved column
+
+    // The panel: the title's font size.
+    const ObjectRef title = refOf(*m, "標題");
+    canvas->setSelection({title});
+    QDoubleSpinBox *fontSize = nullptr;
+    for (QDoubleSpinBox *b : d.findChildren<QDoubleSpinBox *>())
+        if (b->accessibleName() == "字級")
+            fontSize = b;
+    QVERIFY(fontSize && fontSize->isVisibleTo(&d));
+    QCOMPARE(fontSize->value(), 13.0);
+    fontSize->setValue(16);
+    QCOMPARE(m->object(title)->fontSize, 16.0);
+    QVERIFY(m->xml().contains(R"(<text name="標題" x="0" y="8" w="194" h="7" align="center" size="16" bold="1">)"));
+
+    // The text view edits the same template: the page follows once the text parses.
+    QString text = m->xml();
+    text.replace(R"(name="單號" x="0")", R"(name="單號" x="3")");
+    d.setTemplateText(text);
+    QCOMPARE(m->object(refOf(*m, "單號"))->x, 3.0);
+
+    // A field dropped on the master band becomes a text bound to it; copy and paste; delete.
+    const int master = refOf(*m, "類別").band;
+    d.addItem(master, QPointF(10, 0), R"(field:[acct2rep2."stock_no"]|stock_no)");
+    const ReportObject *added = m->object(canvas->selection().value(0));
+    QVERIFY(added);
+    QCOMPARE(added->text, QString(R"([acct2rep2."stock_no"])"));
+    QCOMPARE(added->name, QString("stock_no"));
+    const int count = int(m->tmpl().bands[master].objects.size());
+    d.editCopy();
+    d.editPaste();
+    QCOMPARE(m->tmpl().bands[master].objects.size(), count + 1);
+    QCOMPARE(m->object(canvas->selection().value(0))->x, 12.0);
+    d.editDelete();
+    QCOMPARE(m->tmpl().bands[master].objects.size(), count);
+    ScriptedDialogs dlg; // leaving unsaved work is asked
+    d.close();
+    QVERIFY(d.isVisible());
+    dlg.answerYes();
+    d.close();
+    QVERIFY(!d.isVisible());
+}
+
+void TestDesigner::savesWhatParsesAndRestoresTheShippedTemplate()
+{
+    ProgramFolder folder;
+    ScriptedDialogs dlg;
+    const QString path = folder.path("zr地址標籤.fr3");
+    const QByteArray shipped = readBytes(path);
+    TReportDesigner d(path, ReportData());
+    QVERIFY(d.load(nullptr));
+
+    // Saved unchanged: the very same bytes, also for a file that starts with a byte order mark.
+    writeBytes(path, "\xEF\xBB\xBF" + shipped);
+    QVERIFY(d.load(nullptr));
+    d.btnSaveClick();
+    QCOMPARE(readBytes(path), "\xEF\xBB\xBF" + shipped);
+    QVERIFY(!d.isModified());
+
+    // The labels shifted 2 mm right: saved as edited.
+    QVERIFY(d.model()->editPage([](ReportPageSetup &p) { p.marginLeft += 2; }));
+    QVERIFY(d.isModified());
+    d.btnSaveClick();
+    QVERIFY(readBytes(path).contains(R"(margin-left="6.7")"));
+
+    // A broken template is refused and the file stays.
+    const QByteArray saved = readBytes(path);
+    d.setTemplateText(d.templateText().replace("<band", "<bnd"));
+    QVERIFY(!d.problem().isEmpty());
+    d.btnSaveClick();
+    QCOMPARE(dlg.shown().back().title, QString("資料錯誤"));
+    QCOMPARE(readBytes(path), saved);
+
+    // "還原": asked first; the shipped copy comes back, is saved, and itself is never written.
+    d.btnRestoreClick(); // answered No
+    QVERIFY(!d.problem().isEmpty());
+    dlg.answerYes();
+    d.btnRestoreClick();
+    QVERIFY(d.problem().isEmpty());
+    d.btnSaveClick();
+    QCOMPARE(readBytes(path), shipped);
+    QCOMPARE(readBytes(folder.dir.filePath("shipped/rep/zr地址標籤.fr3")), shipped);
+    d.model()->undoStack()->undo(); // the restore is one step like any other
+    QVERIFY(!d.problem().isEmpty());
+
+    // Without a shipped copy nothing changes and the operator is told.
+    QFile::remove(folder.dir.filePath("shipped/rep/zr地址標籤.fr3"));
+    const QString before = d.templateText();
+    d.btnRestoreClick();
+    QCOMPARE(dlg.shown().back().icon, MsgIcon::Warning);
+    QCOMPARE(d.templateText(), before);
+    QVERIFY(dlg.allAnswersUsed());
 }
 
 QTEST_MAIN(TestDesigner)

@@ -22,6 +22,7 @@
 #include <QProcess>
 #include <QSqlQuery>
 #include <QSqlQueryModel>
+#include <QTabWidget>
 #include <QTemporaryDir>
 #include <QtTest>
 
@@ -902,6 +903,8 @@ void TestReport::designerSavesOnlyValidTemplates()
     QList<QListWidgetItem *> found = designer.fieldList()->findItems("acct2rep1.acct_money", Qt::MatchExactly);
     QCOMPARE(found.size(), 1);
     designer.setTemplateText(original);
+    designer.findChild<QTabWidget *>()->setCurrentIndex(1); // the text view
+    designer.findChild<QPlainTextEdit *>()->moveCursor(QTextCursor::Start);
     designer.lstFieldsDblClick(found.first());
     QVERIFY(designer.templateText().startsWith(R"([acct2rep1."acct_money"])"));
 
