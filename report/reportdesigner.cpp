@@ -180,7 +180,7 @@ TReportDesigner::TReportDesigner(const QString &path, const ReportData &reportDa
     split->addWidget(m_tabs);
     split->addWidget(m_properties);
     split->setStretchFactor(1, 1);
-    split->setSizes({170, 860, 320});
+    split->setSizes({160, 850, 340});
 
     // Toolbars: file and editing, then arranging.
     auto *bar = new QToolBar(this);
@@ -228,6 +228,8 @@ TReportDesigner::TReportDesigner(const QString &path, const ReportData &reportDa
                 all << ObjectRef{b, o};
         m_canvas->setSelection(all);
     });
+    bar->addSeparator();
+    action(bar, QStringLiteral("關閉"), {}, [this] { close(); });
     bar->addSeparator();
     auto *zoomLabel = new QLabel(QStringLiteral(" 縮放 "), this);
     bar->addWidget(zoomLabel);
@@ -512,6 +514,7 @@ void TReportDesigner::btnSaveClick()
     }
     m_model->undoStack()->setClean();
     showStatus(QStringLiteral("已儲存"), false);
+    emit saved();
 }
 
 void TReportDesigner::btnRestoreClick()

@@ -61,6 +61,10 @@ public:
     void editDelete();
     void alignSelection(AlignMode mode);
 
+signals:
+    // The template was written to its file.
+    void saved();
+
 protected:
     void closeEvent(QCloseEvent *event) override;
 

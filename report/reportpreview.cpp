@@ -1,5 +1,7 @@
 #include "reportpreview.h"
 
+#include "reportdesigner.h"
+
 #include "core/session.h"
 #include "framework/dialogs.h"
 #include "framework/uifonts.h"
@@ -53,6 +55,8 @@ TReportPreview::TReportPreview(QWidget *parent)
     m_print = button(this, QStringLiteral("列印"));
     m_pdf = button(this, QStringLiteral("匯出PDF"));
     m_close = button(this, QStringLiteral("關閉"));
+    m_design = button(this, QStringLiteral("設計"));
+    m_design->setVisible(false);
     m_pageLabel = new QLabel(this);
     m_pageLabel->setMinimumWidth(110);
     m_pageLabel->setAlignment(Qt::AlignCenter);
@@ -76,6 +80,7 @@ TReportPreview::TReportPreview(QWidget *parent)
     bar->addStretch();
     bar->addWidget(m_print);
     bar->addWidget(m_pdf);
+    bar->addWidget(m_design);
     bar->addWidget(m_close);
 
     m_canvas = new QLabel;
@@ -102,6 +107,7 @@ TReportPreview::TReportPreview(QWidget *parent)
     connect(m_print, &QPushButton::clicked, this, &TReportPreview::btnPrintClick);
     connect(m_pdf, &QPushButton::clicked, this, &TReportPreview::btnPdfClick);
     connect(m_close, &QPushButton::clicked, this, &QWidget::close);
+    connect(m_design, &QPushButton::clicked, this, &TReportPreview::btnDesignClick);
     connect(m_zoomBox, &QComboBox::currentIndexChanged, this, &TReportPreview::cbZoomChange);
     auto shortcut = [this](const QKeySequence &keys, void (TReportPreview::*handler)()) {
         auto *s = new QShortcut(keys, this);
@@ -270,6 +276,29 @@ bool TReportPreview::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
+void TReportPreview::setDesignSource(const QString &templateFile, const ReportData &reportData)
+{
+    m_designFile = templateFile;
+    m_designData = reportData;
+    m_design->setVisible(!templateFile.isEmpty());
+}
+
+void TReportPreview::btnDesignClick()
+{
+    // The designer belongs to the window that printed, so it stays open when the preview closes.
+    TReportDesigner *designer = designReport(parentWidget() ? parentWidget() : this, m_designFile, m_designData);
+    if (designer)
+        connect(designer, &TReportDesigner::saved, this, &TReportPreview::reload);
+}
+
+void TReportPreview::reload()
+{
+    ReportTemplate tmpl;
+    const QString path = ReportFolder(session().programFolder).pathOf(m_designFile);
+    if (!path.isEmpty() && tmpl.load(path, nullptr))
+        setDocument(layoutReport(tmpl, m_designData));
+}
+
 TReportPreview *showReport(QWidget *parent, const QString &templateFile, const ReportData &data)
 {
     const ReportFolder folder(session().programFolder);
@@ -289,6 +318,7 @@ TReportPreview *showReport(QWidget *parent, const QString &templateFile, const R
     preview->setWindowFlag(Qt::Window);
     preview->setAttribute(Qt::WA_DeleteOnClose);
     preview->setDocument(layoutReport(tmpl, data));
+    preview->setDesignSource(templateFile, data);
     preview->show();
     return preview;
 }

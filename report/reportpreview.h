@@ -1,6 +1,7 @@
 #pragma once
 
 #include "reportlayout.h"
+#include "reportsource.h"
 
 #include <QWidget>
 
@@ -30,6 +31,11 @@ public:
     // Shows or hides the close button (hidden when the preview sits inside the designer).
     void setCloseVisible(bool visible);
     QImage pageImage() const; // the current page as shown
+    // The template and data the page was filled from: "設計" opens them in the report designer
+    // (behind its password) and the page is filled again whenever the designer saves.
+    void setDesignSource(const QString &templateFile, const ReportData &reportData);
+    void btnDesignClick();
+    void reload();
 
     void btnFirstClick();
     void btnPriorClick();
@@ -61,6 +67,9 @@ private:
     QPushButton *m_print;
     QPushButton *m_pdf;
     QPushButton *m_close;
+    QPushButton *m_design;
+    QString m_designFile;
+    ReportData m_designData;
     QLabel *m_pageLabel;
     QComboBox *m_zoomBox;
     QScrollArea *m_scroll;
