@@ -184,7 +184,8 @@ protected:
         const QPointF origin = m_view->mapFromScene(QPointF(0, 0));
         const QPointF tenMm = m_view->mapFromScene(QPointF(10, 10));
         const double perMm = (h ? tenMm.x() - origin.x() : tenMm.y() - origin.y()) / 10;
-        const double start = (h ? origin.x() : origin.y()) + (h ? kRulerPx : kRulerPx);
+        // The top ruler starts a ruler's width left of the page view, the left one level with it.
+        const double start = h ? origin.x() + kRulerPx : origin.y();
         const int length = h ? width() : height();
         QFont f = font();
         f.setPixelSize(9);

@@ -280,8 +280,12 @@ DesignerProperties::DesignerProperties(TemplateModel *model, QWidget *parent)
         edit([i](ReportObject &o) { o.align = kVAligns[i] | (o.align & Qt::AlignHorizontal_Mask); },
              QStringLiteral("對齊"));
     });
-    connect(m_format, &QComboBox::currentTextChanged, this,
-            [this](const QString &v) { edit([v](ReportObject &o) { o.format = v; }, QStringLiteral("數字格式")); });
+    // A format typed in counts once it is finished, like one picked from the list.
+    auto applyFormat = [this] {
+        edit([v = m_format->currentText()](ReportObject &o) { o.format = v; }, QStringLiteral("數字格式"));
+    };
+    connect(m_format, &QComboBox::activated, this, applyFormat);
+    connect(m_format->lineEdit(), &QLineEdit::editingFinished, this, applyFormat);
     for (int i = 0; i < 4; ++i)
         connect(m_sides[i], &QCheckBox::clicked, this, [this, i](bool on) {
             edit(

@@ -1,3 +1,4 @@
+#include "core/session.h"
 #include "framework/dialogs.h"
 #include "report/designercanvas.h"
 #include "report/reportdesigner.h"
@@ -104,6 +105,7 @@ private slots:
     void labelGridRoundTrips();
     void pageEditsShowInTextAndPreview();
     void savesWhatParsesAndRestoresTheShippedTemplate();
+    void previewOpensItsTemplateInTheDesigner();
 };
 
 void TestDesigner::unchangedTemplatesKeepTheirBytes_data()
@@ -376,6 +378,33 @@ void TestDesigner::savesWhatParsesAndRestoresTheShippedTemplate()
     QCOMPARE(dlg.shown().back().icon, MsgIcon::Warning);
     QCOMPARE(d.templateText(), before);
     QVERIFY(dlg.allAnswersUsed());
+}
+
+// "設計" in a printed report's preview: behind the password, and the page is filled again on saving.
+void TestDesigner::previewOpensItsTemplateInTheDesigner()
+{
+    ProgramFolder folder;
+    const QString programFolder = session().programFolder;
+    session().programFolder = folder.dir.path();
+    ScriptedDialogs dlg;
+    std::unique_ptr<TReportPreview> preview(showReport(nullptr, "acct2.fr3", receipt()));
+    QVERIFY(preview);
+    preview->setAttribute(Qt::WA_DeleteOnClose, false);
+    QCOMPARE(laid(preview->document(), "標題")->fontSize, 13.0);
+    dlg.answerInput(QString("wrong"));
+    preview->btnDesignClick();
+    QVERIFY(!preview->findChild<TReportDesigner *>());
+    dlg.answerInput(designerPassword());
+    preview->btnDesignClick();
+    auto *designer = preview->findChild<TReportDesigner *>();
+    QVERIFY(designer);
+    TemplateModel *m = designer->model();
+    QVERIFY(m->editObjects(
+        {refOf(*m, "標題")}, [](ReportObject &o) { o.fontSize = 16; }, "size"));
+    QCOMPARE(laid(preview->document(), "標題")->fontSize, 13.0); // not before it is saved
+    designer->btnSaveClick();
+    QCOMPARE(laid(preview->document(), "標題")->fontSize, 16.0);
+    session().programFolder = programFolder;
 }
 
 QTEST_MAIN(TestDesigner)
