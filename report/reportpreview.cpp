@@ -9,6 +9,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QEvent>
+#include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -20,6 +21,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QTemporaryDir>
 #include <QVBoxLayout>
 
 namespace orl {
@@ -270,18 +272,28 @@ bool TReportPreview::eventFilter(QObject *watched, QEvent *event)
     return QWidget::eventFilter(watched, event);
 }
 
-TReportPreview *showReport(QWidget *parent, const QString &templateFile, const ReportData &data)
+namespace {
+
+// The template of the "rep" folder by its file name, loaded; false with the reason otherwise.
+bool loadTemplate(const QString &templateFile, ReportTemplate &tmpl, QString *error)
 {
     const ReportFolder folder(session().programFolder);
     const QString path = folder.pathOf(templateFile);
+    if (path.isEmpty()) {
+        *error = QStringLiteral("找不到報表範本：%1")
+                     .arg(QDir::toNativeSeparators(folder.folder() + QLatin1Char('/') + templateFile));
+        return false;
+    }
+    return tmpl.load(path, error);
+}
+
+} // namespace
+
+TReportPreview *showReport(QWidget *parent, const QString &templateFile, const ReportData &data)
+{
     ReportTemplate tmpl;
     QString error;
-    if (path.isEmpty())
-        error = QStringLiteral("找不到報表範本：%1")
-                    .arg(QDir::toNativeSeparators(folder.folder() + QLatin1Char('/') + templateFile));
-    else
-        tmpl.load(path, &error);
-    if (!error.isEmpty()) {
+    if (!loadTemplate(templateFile, tmpl, &error)) {
         dialogs().message(parent, QStringLiteral("列印"), error, MsgIcon::Error);
         return nullptr;
     }
@@ -291,6 +303,23 @@ TReportPreview *showReport(QWidget *parent, const QString &templateFile, const R
     preview->setDocument(layoutReport(tmpl, data));
     preview->show();
     return preview;
+}
+
+QByteArray reportPdf(const QString &templateFile, const ReportData &data, QString *error)
+{
+    ReportTemplate tmpl;
+    if (!loadTemplate(templateFile, tmpl, error))
+        return QByteArray();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("report.pdf"));
+    if (!dir.isValid() || !exportPdf(layoutReport(tmpl, data), path, error))
+        return QByteArray();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = file.errorString();
+        return QByteArray();
+    }
+    return file.readAll();
 }
 
 } // namespace orl
