@@ -445,6 +445,7 @@ void Tsendmail::runFinished(const QString &error, bool stopped)
         logEdit->appendPlainText(stopped ? QStringLiteral("已停止發送") : QStringLiteral("發送完成"));
     }
     CheckBtnState();
+    takeDraft(); // a list handed over while sending
 }
 
 void Tsendmail::toolbarsbexitClick()
