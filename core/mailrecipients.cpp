@@ -10,8 +10,8 @@ namespace orl {
 
 namespace {
 
-// Bound values a statement takes at most, well under every backend's limit.
-constexpr int kChunk = 500;
+// Numbers a statement binds at most: fewer round trips, and under SQL Server's 2,100 bound values.
+constexpr int kChunk = 1000;
 
 QString placeholders(qsizetype count)
 {

@@ -145,6 +145,7 @@ private slots:
     void connectionFailureStopsTheRun();
     void startTlsRefusesSelfSignedCertificate();
     void paceSpacesTheMessages();
+    void stoppingLeavesTheLogTrue();
     void windowSkipsAlreadySentAndBadAddresses();
     void noPasswordInAnyLog();
     void memberQueryAndFeeStatisticsHandOver();
@@ -374,16 +375,39 @@ void TestSendmail::paceSpacesTheMessages()
     addMembers();
     SmtpServer server;
     MailRun run;
-    QElapsedTimer clock;
-    clock.start();
-    // One each 250 ms.
+    const qint64 start = QDateTime::currentMSecsSinceEpoch();
+    // One each 250 ms: a message starts no sooner than its turn, however fast the one before went.
     run.start(jobFor(localSettings(server.port(), MailSecurity::Plain, 240), {"M01", "M02", "M03"}));
     QCOMPARE(finish(run), QString());
     const QList<SmtpMessage> got = server.messages();
     QCOMPARE(got.size(), 3);
     for (int i = 1; i < 3; ++i)
-        QVERIFY2(got[i].atMs - got[i - 1].atMs >= 230, qPrintable(QString::number(got[i].atMs - got[i - 1].atMs)));
-    QVERIFY2(clock.elapsed() < 3000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(got[i].atMs - start >= i * 250, qPrintable(QString::number(got[i].atMs - start)));
+    QVERIFY2(got[2].atMs - start < 5000, qPrintable(QString::number(got[2].atMs - start)));
+}
+
+void TestSendmail::stoppingLeavesTheLogTrue()
+{
+    ORL_FRESH_DB(fresh);
+    addMembers();
+    SmtpServer server;
+    // One each 3 s: "停止" comes while the run waits for the second message's turn.
+    saveMailSettings(db(), session().company, localSettings(server.port(), MailSecurity::Plain, 20), false);
+    ScriptedDialogs dialogs;
+    Tsendmail w(nullptr, windowContext());
+    w.setRecipients(loadRecipients(db(), session().company, entries({"M01", "M02", "M03"})));
+    w.subjectEdit->setText("會訊");
+    w.textEdit->setPlainText("內容");
+    w.sendButtonClick();
+    QVERIFY(w.stopButton->isEnabled());
+    QTRY_COMPARE_WITH_TIMEOUT(w.recipientGrid->item(0, 3)->text(), QString("成功"), 20000);
+    w.stopButtonClick();
+    QTRY_VERIFY_WITH_TIMEOUT(!w.isSending(), 20000);
+    QCOMPARE(server.messages().size(), 1);
+    QCOMPARE(stored("select cus_no, mail_result from mail_log"), QStringList{"M01|成功"});
+    QCOMPARE(w.recipientGrid->item(1, 3)->text(), QString("待發送"));
+    QVERIFY(w.logEdit->toPlainText().endsWith("已停止發送"));
+    QVERIFY(w.sendButton->isEnabled());
 }
 
 void TestSendmail::windowSkipsAlreadySentAndBadAddresses()

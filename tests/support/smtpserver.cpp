@@ -23,7 +23,6 @@ struct Session {
 
 SmtpListener::SmtpListener(bool startTls)
     : m_startTls(startTls)
-    , m_started(QDateTime::currentMSecsSinceEpoch())
 {
 }
 
@@ -84,7 +83,7 @@ void SmtpListener::incomingConnection(qintptr handle)
             } else if (verb == "MAIL") {
                 state->current = SmtpMessage{};
                 state->current.from = line.mid(line.indexOf(':') + 1).trimmed();
-                state->current.atMs = QDateTime::currentMSecsSinceEpoch() - m_started;
+                state->current.atMs = QDateTime::currentMSecsSinceEpoch();
                 socket->write("250 2.1.0 OK\r\n");
             } else if (verb == "RCPT") {
                 const QByteArray to = line.mid(line.indexOf(':') + 1).trimmed();

@@ -14,7 +14,7 @@ struct SmtpMessage {
     QByteArray from;
     QList<QByteArray> to;
     QByteArray data; // dots unstuffed, without the final "."
-    qint64 atMs = 0; // when MAIL FROM came, from the server's start
+    qint64 atMs = 0; // when MAIL FROM came, milliseconds since the epoch
 };
 
 class SmtpListener;
@@ -56,7 +56,6 @@ protected:
 
 private:
     bool m_startTls;
-    qint64 m_started;
 };
 
 } // namespace orl::test
