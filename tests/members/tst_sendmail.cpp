@@ -116,6 +116,16 @@ MailRun::Job jobFor(const MailSettings &settings, const QStringList &members)
     return job;
 }
 
+// Lists the members in the window and presses "開始發送" with the subject and text.
+void startSending(Tsendmail &w, const QStringList &members, const QString &subject = QStringLiteral("會訊"),
+                  const QString &text = QStringLiteral("內容"))
+{
+    w.setRecipients(loadRecipients(db(), session().company, entries(members)));
+    w.subjectEdit->setText(subject);
+    w.textEdit->setPlainText(text);
+    w.sendButtonClick();
+}
+
 // Waits for a run to end; the error it ended with.
 QString finish(MailRun &run)
 {
@@ -312,10 +322,7 @@ void TestSendmail::refusedRecipientIsLoggedAndRunGoesOn()
     saveMailSettings(db(), session().company, localSettings(server.port()), false);
     ScriptedDialogs dialogs;
     Tsendmail w(nullptr, windowContext());
-    w.setRecipients(loadRecipients(db(), session().company, entries({"M01", "M02", "M03"})));
-    w.subjectEdit->setText("十二月會訊");
-    w.textEdit->setPlainText("[姓名] 您好");
-    w.sendButtonClick();
+    startSending(w, {"M01", "M02", "M03"}, "十二月會訊", "[姓名] 您好");
     QTRY_VERIFY_WITH_TIMEOUT(!w.isSending(), 20000);
     QCOMPARE(server.messages().size(), 2);
     QCOMPARE(stored("select cus_no, mail_addr, mail_subject, mail_result from mail_log order by rid"),
@@ -335,10 +342,7 @@ void TestSendmail::connectionFailureStopsTheRun()
     saveMailSettings(db(), session().company, localSettings(closedPort()), false);
     ScriptedDialogs dialogs;
     Tsendmail w(nullptr, windowContext());
-    w.setRecipients(loadRecipients(db(), session().company, entries({"M01", "M02"})));
-    w.subjectEdit->setText("會訊");
-    w.textEdit->setPlainText("內容");
-    w.sendButtonClick();
+    startSending(w, {"M01", "M02"});
     QTRY_VERIFY_WITH_TIMEOUT(!w.isSending(), 20000);
     QCOMPARE(dialogs.shown().size(), size_t(1));
     QVERIFY2(dialogs.lastText().contains("發送中斷, 其餘會員未寄出") &&
@@ -395,10 +399,7 @@ void TestSendmail::stoppingLeavesTheLogTrue()
     saveMailSettings(db(), session().company, localSettings(server.port(), MailSecurity::Plain, 20), false);
     ScriptedDialogs dialogs;
     Tsendmail w(nullptr, windowContext());
-    w.setRecipients(loadRecipients(db(), session().company, entries({"M01", "M02", "M03"})));
-    w.subjectEdit->setText("會訊");
-    w.textEdit->setPlainText("內容");
-    w.sendButtonClick();
+    startSending(w, {"M01", "M02", "M03"});
     QVERIFY(w.stopButton->isEnabled());
     QTRY_COMPARE_WITH_TIMEOUT(w.recipientGrid->item(0, 3)->text(), QString("成功"), 20000);
     w.stopButtonClick();
@@ -489,10 +490,7 @@ void TestSendmail::noPasswordInAnyLog()
         QCOMPARE(dialogs.lastText(), QString("測試信已寄到 office@example.org"));
     }
     Tsendmail w(nullptr, windowContext());
-    w.setRecipients(loadRecipients(db(), session().company, entries({"M01", "M02"})));
-    w.subjectEdit->setText("會訊");
-    w.textEdit->setPlainText("內容");
-    w.sendButtonClick();
+    startSending(w, {"M01", "M02"});
     QTRY_VERIFY_WITH_TIMEOUT(!w.isSending(), 20000);
     // A run that cannot connect: its message names the server, never the login.
     saveMailSettings(db(), session().company, localSettings(closedPort()), true);
