@@ -21,13 +21,7 @@ int progress(void *cancel, curl_off_t, curl_off_t, curl_off_t, curl_off_t)
     return flag && flag->load() ? 1 : 0;
 }
 
-bool isLoopback(const QString &host)
-{
-    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
-        return true;
-    static const QRegularExpression ipv4(QStringLiteral(R"(^127\.\d{1,3}\.\d{1,3}\.\d{1,3}$)"));
-    return host == QLatin1String("::1") || ipv4.match(host).hasMatch();
-}
+} // namespace
 
 void initCurl()
 {
@@ -35,7 +29,13 @@ void initCurl()
     Q_UNUSED(done);
 }
 
-} // namespace
+bool isLoopbackHost(const QString &host)
+{
+    if (host.compare(QLatin1String("localhost"), Qt::CaseInsensitive) == 0)
+        return true;
+    static const QRegularExpression ipv4(QStringLiteral(R"(^127\.\d{1,3}\.\d{1,3}\.\d{1,3}$)"));
+    return host == QLatin1String("::1") || ipv4.match(host).hasMatch();
+}
 
 QString addressRefusal(const QByteArray &url)
 {
@@ -44,7 +44,7 @@ QString addressRefusal(const QByteArray &url)
         return QStringLiteral("網址不正確");
     if (u.scheme() == QLatin1String("https"))
         return QString();
-    if (u.scheme() == QLatin1String("http") && isLoopback(u.host()))
+    if (u.scheme() == QLatin1String("http") && isLoopbackHost(u.host()))
         return QString();
     return QStringLiteral("%1 不是 https 網址, 拒絕連線").arg(u.host());
 }

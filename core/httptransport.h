@@ -24,6 +24,12 @@ struct HttpResponse {
     QByteArray host; // the host that answered (or failed)
 };
 
+// libcurl's global set-up, once a run, before the first handle.
+void initCurl();
+
+// True for "localhost" and the loopback addresses, where nothing travels over a network.
+bool isLoopbackHost(const QString &host);
+
 // Why an address may not be asked: https with its certificate checked, or plain http only to this
 // machine, where nothing travels over a network. Empty when it may be asked.
 QString addressRefusal(const QByteArray &url);

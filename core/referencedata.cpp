@@ -47,6 +47,7 @@ const std::vector<ModuleEntry> &moduleEntries()
         {"N24", "stocklist2", "E02", "庫存現量統計"},
         {"N64", "finc_tranf", "X00", "拋轉傳票"},
         {"N68", "favor", "000", "我的最愛"},
+        {"N4", "sendmail", "B07", "發送電子報", 10},
     };
     // clang-format on
     return entries;
@@ -73,12 +74,15 @@ QString initialCompanyName()
 
 void insertReferenceRows(const QSqlDatabase &db, int version)
 {
+    // Modules added later offer their rights from the step that brings them.
+    for (const ModuleEntry &m : moduleEntries())
+        if (m.since == version)
+            exec(
+                db,
+                QStringLiteral("insert into sampleright (itemname, u_prog, u_progname, form_name) values (?, ?, ?, ?)"),
+                {m.itemName, m.programCode, m.caption, m.formName});
     if (version != 1)
         return;
-    for (const ModuleEntry &m : moduleEntries())
-        exec(db,
-             QStringLiteral("insert into sampleright (itemname, u_prog, u_progname, form_name) values (?, ?, ?, ?)"),
-             {m.itemName, m.programCode, m.caption, m.formName});
 
     // A new database starts with one company whose "admin" (no password) holds every right,
     // as a company saved in the company settings gets its admin and main warehouse.

@@ -12,6 +12,7 @@ struct ModuleEntry {
     QString formName;
     QString programCode;
     QString caption;
+    int since = 1; // schema version whose step adds its rights entry
 };
 
 const std::vector<ModuleEntry> &moduleEntries();

@@ -9,6 +9,7 @@ namespace {
 struct RawTable {
     const char *name;
     const char *columns;
+    int since = 1; // schema version that added the table
 };
 
 // Column lists in stored order: "name type" where type is text(n), memo, int or float.
@@ -177,6 +178,14 @@ const RawTable kMembershipTables[] = {
      "item_pt int, item_pts text(50), item_pic text(50), item_safe int, comp text(50)"},
     {"sms",
      "sms_no int, sms_type text(50), sms_memo text(255)"},
+    // A company's mail server; the password is needed in clear to log in, so it is never shown.
+    {"mail_set",
+     "comp text(50), mail_host text(255), mail_port int, mail_security text(50), mail_user text(255),"
+     "mail_pass text(255), mail_name text(255), mail_from text(255), mail_pace int", 10},
+    // One row a member and message: what the server answered.
+    {"mail_log",
+     "comp text(50), cus_no text(50), mail_addr text(255), mail_subject text(255), mail_time text(50),"
+     "mail_result text(255)", 10},
 };
 
 const RawTable kZipcodeTables[] = {
@@ -266,6 +275,9 @@ const KeySpec kKeys[] = {
     {"acct_m", false, "comp acct_type acct_date", 5},
     {"student_ar", false, "comp class_no class_velta", 5},
     {"ZIPCODE", false, "CITY AREA"},
+    {"mail_set", true, "comp", 10},
+    // A second sending looks up who already received a subject.
+    {"mail_log", false, "comp mail_subject cus_no", 10},
 };
 
 struct NameSpec {
@@ -294,6 +306,7 @@ const NameSpec kNames[] = {
     {"service_m", "單據", "ser_no"},
     {"class_m", "課程活動", "class_no class_name"},
     {"item", "教材", "item_no item_name"},
+    {"mail_set", "郵件設定", "comp"},
 };
 
 ColumnDef parseColumn(const QString &definition)
@@ -331,6 +344,7 @@ template <size_t N> std::vector<TableDef> build(const RawTable (&raw)[N])
     for (const RawTable &r : raw) {
         TableDef t;
         t.name = QString::fromLatin1(r.name);
+        t.since = r.since;
         const QStringList specs = QString::fromLatin1(r.columns).split(QLatin1Char(','), Qt::SkipEmptyParts);
         for (const QString &s : specs)
             t.columns.push_back(parseColumn(s));

@@ -2,12 +2,17 @@
 
 #include "feerules.h"
 
+#include "framework/dialogs.h"
 #include "framework/docsave.h"
 #include "framework/formkit.h"
 #include "framework/lookups.h"
 #include "framework/reporting.h"
 
+#include "core/mailhandoff.h"
+#include "core/session.h"
 #include "core/sqldialect.h"
+#include "framework/moduleregistry.h"
+#include "framework/shellservices.h"
 #include "report/reportpreview.h"
 #include "report/reportsource.h"
 
@@ -349,9 +354,54 @@ ReportData Tacctlist2::receiptReportData(const QString &acctNo) const
     return report;
 }
 
+QString Tacctlist2::memberMailAddress() const
+{
+    const QString member = acctQuery->text(QStringLiteral("acct_ip")).trimmed();
+    if (member.isEmpty())
+        return QString();
+    const QString address =
+        scalar(acctQuery->database(), QStringLiteral("select cus_mail from custom where comp = ? and cus_no = ?"),
+               {session().company, member})
+            .toString()
+            .trimmed();
+    return isMailAddress(address) ? address : QString();
+}
+
 void Tacctlist2::toolbarsbprintClick()
 {
+    QString address;
+    if (!reportFailures(this, [&] { address = memberMailAddress(); }))
+        return;
+    if (!address.isEmpty() && modules().has(QStringLiteral("sendmail")) &&
+        dialogs().question(this, QStringLiteral("寄送收據"),
+                           QStringLiteral("會員的電子郵件是 %1。\n要寄送收據嗎?\n(選「否」開啟列印預覽)").arg(address),
+                           MsgIcon::Question)) {
+        mailReceipt();
+        return;
+    }
     reportFailures(this, [&] { showReport(this, QStringLiteral("acct2.fr3"), receiptReportData(number())); });
+}
+
+void Tacctlist2::mailReceipt()
+{
+    const QString acctNo = number();
+    QByteArray pdf;
+    QString error;
+    if (!reportFailures(this, [&] { pdf = reportPdf(QStringLiteral("acct2.fr3"), receiptReportData(acctNo), &error); }))
+        return;
+    if (pdf.isEmpty()) {
+        dialogs().message(this, QStringLiteral("寄送收據"), QStringLiteral("無法產生收據：") + error, MsgIcon::Error);
+        return;
+    }
+    MailDraft draft;
+    draft.members << MailHandoffEntry{acctQuery->text(QStringLiteral("acct_ip")).trimmed(), {}};
+    draft.subject = QStringLiteral("收據 %1").arg(acctNo);
+    draft.text =
+        QStringLiteral("[姓名] 您好:\n\n附件是您 %1 的收據 (單號 %2, 金額 %3 元), 請查收。\n\n[公司名稱]")
+            .arg(acctQuery->text(QStringLiteral("acct_date")), acctNo, acctQuery->text(QStringLiteral("acct_money")));
+    draft.attachments << MailAttachment{QStringLiteral("收據%1.pdf").arg(acctNo), "application/pdf", pdf};
+    MailHandoff::instance().hand(draft);
+    openDocumentModule(this, QStringLiteral("寄送收據"), QStringLiteral("sendmail"), QStringLiteral("B07"), QString());
 }
 
 void Tacctlist2::Button1Click()

@@ -56,7 +56,12 @@ public:
 
     std::vector<ButtonRule> buttonRules() const override;
 
+    // Offers "寄送收據" when the member has an e-mail address, else (or when declined) previews.
     void toolbarsbprintClick() override;
+    // The member's address when it is one a message can go to; empty otherwise.
+    QString memberMailAddress() const;
+    // Hands the receipt, as a PDF of "acct2.fr3", to the mail window and opens it.
+    void mailReceipt();
     void amountChange(); // 本次結帳金額 follows the four amounts
     void Button1Click();
     void Button2Click();

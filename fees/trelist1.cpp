@@ -4,7 +4,9 @@
 #include "framework/reporting.h"
 #include "framework/shellservices.h"
 
+#include "core/mailhandoff.h"
 #include "core/sqldialect.h"
+#include "framework/moduleregistry.h"
 #include "report/datasetsource.h"
 
 #include <QComboBox>
@@ -50,6 +52,8 @@ Trelist1::Trelist1(QWidget *parent, const ModuleContext &context)
     Button5 = addButton(second, QStringLiteral("列印標籤"));
     Button5->setEnabled(false);
     Button6 = addExportButton(second, QStringLiteral("匯出EXCEL"));
+    Button7 = addButton(second, QStringLiteral("發送電子報"));
+    Button7->setEnabled(false);
     // The totals go to the report only.
     Edit5 = new QLineEdit(body);
     Edit6 = new QLineEdit(body);
@@ -61,6 +65,7 @@ Trelist1::Trelist1(QWidget *parent, const ModuleContext &context)
     connect(Button3, &QPushButton::clicked, this, &Trelist1::Button3Click);
     connect(Button4, &QPushButton::clicked, this, &Trelist1::Button4Click);
     connect(Button5, &QPushButton::clicked, this, &Trelist1::Button5Click);
+    connect(Button7, &QPushButton::clicked, this, &Trelist1::Button7Click);
     GridColumn receipt{QStringLiteral("acct_no"), QStringLiteral("收款單號"), 100};
     receipt.visible = false;
     TfrmColorDBGrid1->setAccessibleName(QStringLiteral("會費單"));
@@ -110,6 +115,30 @@ void Trelist1::queried()
     Edit6->setText(QString::number(m_totals.collected));
     Edit7->setText(QString::number(m_totals.total));
     Button5->setEnabled(bool(shellServices().memberLabelRows));
+    Button7->setEnabled(modules().has(QStringLiteral("sendmail")) && bool(shellServices().openModule));
+}
+
+void Trelist1::Button7Click()
+{
+    if (!isQueried())
+        return;
+    MailDraft draft;
+    QHash<QString, qsizetype> at; // member number: its entry
+    const int ip = ADOQuery1->fieldIndex(QStringLiteral("stock_ip"));
+    const int no = ADOQuery1->fieldIndex(QStringLiteral("stock_no"));
+    for (int r = 0; r < ADOQuery1->recordCount(); ++r) {
+        const QString member = ADOQuery1->valueAt(r, ip).toString().trimmed();
+        if (member.isEmpty())
+            continue;
+        if (!at.contains(member)) {
+            at.insert(member, draft.members.size());
+            draft.members << MailHandoffEntry{member, {}};
+        }
+        draft.members[at.value(member)].bills << ADOQuery1->valueAt(r, no).toString().trimmed();
+    }
+    MailHandoff::instance().hand(draft);
+    openDocumentModule(this, QStringLiteral("發送電子報"), QStringLiteral("sendmail"), QStringLiteral("B07"),
+                       QString());
 }
 
 LabelList Trelist1::labelRows() const

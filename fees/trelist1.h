@@ -24,6 +24,7 @@ public:
     QComboBox *ComboBox1; // 選取
     QPushButton *Button5; // 列印標籤
     QPushButton *Button6; // 匯出EXCEL
+    QPushButton *Button7; // 發送電子報
     QLineEdit *Edit5;     // 總未收金額 (not shown)
     QLineEdit *Edit6;     // 已收金額 (not shown)
     QLineEdit *Edit7;     // 總金額 (not shown)
@@ -35,6 +36,8 @@ public:
     void Button3Click();
     void Button4Click();
     void Button5Click();
+    // Hands the listed bills' members to the mail window, each with its listed bills, and opens it.
+    void Button7Click();
     ReportData reportData() const override;
 
 protected:

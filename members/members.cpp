@@ -8,6 +8,7 @@
 #include "tnuminput.h"
 #include "tplabel.h"
 #include "tschudle.h"
+#include "tsendmail.h"
 #include "ttodosch.h"
 
 #include "framework/lookups.h"
@@ -66,6 +67,8 @@ void registerMembersModules()
                   [](QWidget *parent, const ModuleContext &context) { return new Tmemlist(parent, context); });
     modules().add(QStringLiteral("cushis"),
                   [](QWidget *parent, const ModuleContext &context) { return new Tcushis(parent, context); });
+    modules().add(QStringLiteral("sendmail"),
+                  [](QWidget *parent, const ModuleContext &context) { return new Tsendmail(parent, context); });
     shellServices().pickMember = lookUpMember;
     shellServices().todayTodos = showTodayTodos;
     shellServices().memberLabels = printLabels;

@@ -1,12 +1,15 @@
 #include "tmemlist_base.h"
 
 #include "core/datamodule.h"
+#include "core/mailhandoff.h"
 #include "core/memberquery.h"
 #include "core/session.h"
 #include "framework/desktop.h"
 #include "framework/dialogs.h"
 #include "framework/formkit.h"
+#include "framework/moduleregistry.h"
 #include "framework/reporting.h"
+#include "framework/shellservices.h"
 
 #include <QCalendarWidget>
 #include <QCoreApplication>
@@ -15,6 +18,7 @@
 #include <QHBoxLayout>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QSet>
 #include <QToolButton>
 #include <QVBoxLayout>
 
@@ -50,7 +54,8 @@ Tmemlist_base::Tmemlist_base(QWidget *parent, const ModuleContext &context, cons
     deleteButton = namedButton(QStringLiteral("Button2"), QStringLiteral("刪除"), m_panel);
     smsButton = namedButton(QStringLiteral("Button3"), QStringLiteral("發送簡訊"), m_panel);
     excelButton = namedButton(QStringLiteral("Button4"), QStringLiteral("匯出到 EXCEL"), m_panel);
-    for (QPushButton *b : {searchButton, deleteButton, smsButton, excelButton}) {
+    mailButton = namedButton(QStringLiteral("Button5"), QStringLiteral("發送電子報"), m_panel);
+    for (QPushButton *b : {searchButton, deleteButton, smsButton, mailButton, excelButton}) {
         b->setAutoDefault(false);
         buttons->addWidget(b);
     }
@@ -62,6 +67,7 @@ Tmemlist_base::Tmemlist_base(QWidget *parent, const ModuleContext &context, cons
     connect(deleteButton, &QPushButton::clicked, this, &Tmemlist_base::deleteButtonClick);
     connect(smsButton, &QPushButton::clicked, this, &Tmemlist_base::smsButtonClick);
     connect(excelButton, &QPushButton::clicked, this, &Tmemlist_base::excelButtonClick);
+    connect(mailButton, &QPushButton::clicked, this, &Tmemlist_base::mailButtonClick);
 }
 
 void Tmemlist_base::finish(const std::vector<GridColumn> &columns)
@@ -87,6 +93,7 @@ void Tmemlist_base::CheckBtnState()
     deleteButton->setEnabled(Query1->isOpen() && !Query1->isEmpty());
     smsButton->setEnabled(m_searched);
     excelButton->setEnabled(m_searched);
+    mailButton->setEnabled(m_searched && modules().has(QStringLiteral("sendmail")) && bool(shellServices().openModule));
 }
 
 void Tmemlist_base::searchButtonClick()
@@ -126,6 +133,30 @@ QList<HandoffEntry> Tmemlist_base::handoffEntries() const
         if (const QString mobile = textAt(r, "cus_tel2"); !mobile.isEmpty())
             out << HandoffEntry{handoffName(r), mobile, QString()};
     return out;
+}
+
+QStringList Tmemlist_base::listedMembers() const
+{
+    // The phone-visit list names its members in the joined column.
+    const char *field = Query1->fieldIndex(QStringLiteral("cus_no1")) >= 0 ? "cus_no1" : "cus_no";
+    QStringList out;
+    QSet<QString> seen;
+    for (int r = 0; r < Query1->recordCount(); ++r)
+        if (const QString no = textAt(r, field); !no.isEmpty() && !seen.contains(no)) {
+            seen.insert(no);
+            out << no;
+        }
+    return out;
+}
+
+void Tmemlist_base::mailButtonClick()
+{
+    MailDraft draft;
+    for (const QString &no : listedMembers())
+        draft.members << MailHandoffEntry{no, {}};
+    MailHandoff::instance().hand(draft);
+    openDocumentModule(this, QStringLiteral("發送電子報"), QStringLiteral("sendmail"), QStringLiteral("B07"),
+                       QString());
 }
 
 void Tmemlist_base::smsButtonClick()

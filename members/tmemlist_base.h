@@ -27,6 +27,7 @@ public:
     QPushButton *deleteButton; // 刪除
     QPushButton *smsButton;    // 發送簡訊
     QPushButton *excelButton;  // 匯出到 EXCEL
+    QPushButton *mailButton;   // 發送電子報
 
     Dataset *mainDataset() const override { return Query1; }
     std::vector<ButtonRule> buttonRules() const override { return exitOnlyButtonRules(); }
@@ -37,6 +38,11 @@ public:
     void excelButtonClick();
     // Writes the hand-off file in the program folder and starts the wizard there.
     void smsButtonClick();
+
+    // Hands the listed members to the mail window and opens it.
+    void mailButtonClick();
+    // The listed members' numbers, each once, in list order.
+    QStringList listedMembers() const;
 
     // The hand-off lines of the listed rows, in list order; rows without a mobile number give none.
     QList<HandoffEntry> handoffEntries() const;

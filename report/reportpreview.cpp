@@ -11,6 +11,7 @@
 #include <QComboBox>
 #include <QDir>
 #include <QEvent>
+#include <QFile>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMouseEvent>
@@ -22,6 +23,7 @@
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QTemporaryDir>
 #include <QVBoxLayout>
 
 namespace orl {
@@ -299,18 +301,28 @@ void TReportPreview::reload()
         setDocument(layoutReport(tmpl, m_designData));
 }
 
-TReportPreview *showReport(QWidget *parent, const QString &templateFile, const ReportData &data)
+namespace {
+
+// The template of the "rep" folder by its file name, loaded; false with the reason otherwise.
+bool loadTemplate(const QString &templateFile, ReportTemplate &tmpl, QString *error)
 {
     const ReportFolder folder(session().programFolder);
     const QString path = folder.pathOf(templateFile);
+    if (path.isEmpty()) {
+        *error = QStringLiteral("找不到報表範本：%1")
+                     .arg(QDir::toNativeSeparators(folder.folder() + QLatin1Char('/') + templateFile));
+        return false;
+    }
+    return tmpl.load(path, error);
+}
+
+} // namespace
+
+TReportPreview *showReport(QWidget *parent, const QString &templateFile, const ReportData &data)
+{
     ReportTemplate tmpl;
     QString error;
-    if (path.isEmpty())
-        error = QStringLiteral("找不到報表範本：%1")
-                    .arg(QDir::toNativeSeparators(folder.folder() + QLatin1Char('/') + templateFile));
-    else
-        tmpl.load(path, &error);
-    if (!error.isEmpty()) {
+    if (!loadTemplate(templateFile, tmpl, &error)) {
         dialogs().message(parent, QStringLiteral("列印"), error, MsgIcon::Error);
         return nullptr;
     }
@@ -321,6 +333,23 @@ TReportPreview *showReport(QWidget *parent, const QString &templateFile, const R
     preview->setDesignSource(templateFile, data);
     preview->show();
     return preview;
+}
+
+QByteArray reportPdf(const QString &templateFile, const ReportData &data, QString *error)
+{
+    ReportTemplate tmpl;
+    if (!loadTemplate(templateFile, tmpl, error))
+        return QByteArray();
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("report.pdf"));
+    if (!dir.isValid() || !exportPdf(layoutReport(tmpl, data), path, error))
+        return QByteArray();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        *error = file.errorString();
+        return QByteArray();
+    }
+    return file.readAll();
 }
 
 } // namespace orl

@@ -79,5 +79,7 @@ private:
 // Loads a template of the "rep" folder by its file name ("acct2.fr3"), fills it and shows the
 // preview window. A missing or faulty template is reported to the operator; null then.
 TReportPreview *showReport(QWidget *parent, const QString &templateFile, const ReportData &data);
+// The filled template as a PDF file's bytes; empty, with the reason, when it can't be made.
+QByteArray reportPdf(const QString &templateFile, const ReportData &data, QString *error);
 
 } // namespace orl

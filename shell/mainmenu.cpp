@@ -23,8 +23,8 @@ constexpr MenuKind X = MenuKind::Nothing;
 constexpr MenuKind L = MenuKind::Separator;
 
 // Items whose modules this system builds are shown, disabled until their module is registered.
-// N10 and N1 stay hidden because their captions repeat visible items; so do N4, N39 (nothing
-// behind them) and N41 (the support pages).
+// N10 and N1 stay hidden because their captions repeat visible items; so do N39 (nothing
+// behind it) and N41 (the support pages).
 const Row kRows[] = {
     {"N13", "&系統設定", "", S, "", "", "", "", false},
     {"N14", "&公司設定", "N13", M, "sysset", "A01", "", "WR", false},
@@ -35,7 +35,7 @@ const Row kRows[] = {
     {"N17", "&會員資料", "N16", M, "numinput", "B01", "", "WR", false},
     {"N42", "&待辦事項", "N16", M, "schudle", "R00", "", "WR", false},
     {"", "-", "N16", L, "", "", "", "", false},
-    {"N4", "發送&電子報", "N16", X, "", "", "", "", true},
+    {"N4", "發送&電子報", "N16", M, "sendmail", "B07", "", "WR", false},
     {"N21", "&廠商資料", "N16", M, "cusinput", "B06", "", "WR", false},
     {"N22", "&教材資料", "N16", M, "iteminput", "B03", "", "WR", false},
 

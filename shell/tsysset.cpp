@@ -1,6 +1,7 @@
 #include "tsysset.h"
 
 #include "framework/formkit.h"
+#include "mailsetpage.h"
 #include "shellrules.h"
 
 #include "core/datamodule.h"
@@ -159,6 +160,8 @@ Tsysset::Tsysset(QWidget *parent, const ModuleContext &context)
     TfrmColorDBGrid3->setObjectName(QStringLiteral("TfrmColorDBGrid3"));
     catLayout->addWidget(TfrmColorDBGrid3, 1);
     PageControl1->addTab(catPage, QStringLiteral("常用資料"));
+    mailPage = new MailSetPage;
+    PageControl1->addTab(mailPage, QStringLiteral("郵件設定"));
 
     connect(Button1, &QPushButton::clicked, this, &Tsysset::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &Tsysset::Button2Click);
@@ -220,6 +223,7 @@ void Tsysset::FormCreate()
     connect(storeQuery, &Dataset::stateChanged, this, &Tsysset::refreshControls);
     connect(storeQuery, &Dataset::rowChanged, this, &Tsysset::refreshControls);
     installKeyPreview(this);
+    mailPage->setCompany(compTable->text(QStringLiteral("comp_name")), rights().save);
     refreshControls();
 }
 
@@ -260,6 +264,8 @@ void Tsysset::compTableAfterScroll()
 {
     m_acceptedName = compTable->text(QStringLiteral("comp_name"));
     openStores();
+    // A company being entered has no settings yet: the page waits for its first save.
+    mailPage->setCompany(compTable->state() == Dataset::State::Insert ? QString() : m_acceptedName, rights().save);
     refreshControls();
 }
 

@@ -11,6 +11,8 @@ class QTabWidget;
 
 namespace orl {
 
+class MailSetPage;
+
 // Every company of the database with its details and stores, and five category lists of the
 // current company. Saving a company gives it an "admin", that admin's right to administer
 // users and a main warehouse, each only when missing.
@@ -44,6 +46,7 @@ public:
     QPushButton *Button4;              // category 新增
     QPushButton *Button5;              // category 刪除
     QPushButton *Button8;              // category 存檔
+    MailSetPage *mailPage;             // 郵件設定 of the selected company
 
     // The kinds of the common-data page: caption and stored code.
     static const std::vector<std::pair<QString, QString>> &categoryKinds();

@@ -275,10 +275,10 @@ void TestLauncher::menuTable()
     QVERIFY(!form->action(QStringLiteral("N2"))->isEnabled()); // not built: disabled, still shown
     QVERIFY(form->action(QStringLiteral("N2"))->isVisible());
     QVERIFY(!form->action(QStringLiteral("N45"))->isEnabled());
-    for (const char *hidden : {"N4", "N10", "N1", "N39", "N41"})
+    for (const char *hidden : {"N10", "N1", "N39", "N41"})
         QVERIFY2(!form->action(QLatin1String(hidden))->isVisible(), hidden);
     // Modules this system builds are reachable from the menu, disabled until they are registered.
-    for (const char *shown : {"N21", "N22", "N8", "N31", "N28", "N9", "N11", "N32", "N20"}) {
+    for (const char *shown : {"N4", "N21", "N22", "N8", "N31", "N28", "N9", "N11", "N32", "N20"}) {
         QVERIFY2(form->action(QLatin1String(shown))->isVisible(), shown);
         const MenuItemDef *item = findMenuItem(QLatin1String(shown));
         if (item->kind == MenuKind::Module)

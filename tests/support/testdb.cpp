@@ -2,6 +2,7 @@
 
 #include "core/datamodule.h"
 #include "core/migrations.h"
+#include "core/referencedata.h"
 #include "core/schema.h"
 #include "core/sqldialect.h"
 
@@ -200,6 +201,10 @@ QString FreshDatabase::linkLine() const
 void rewindSchema(const QSqlDatabase &db, int version)
 {
     for (const TableDef &t : membershipTables()) {
+        if (t.since > version) {
+            exec(db, QStringLiteral("drop table %1").arg(t.name));
+            continue;
+        }
         for (size_t k = 0; k < t.uniqueKeys.size(); ++k)
             if (t.uniqueKeys[k].since > version)
                 exec(db, QStringLiteral("drop index uq_%1_%2").arg(t.name.toLower()).arg(k + 1));
@@ -210,6 +215,9 @@ void rewindSchema(const QSqlDatabase &db, int version)
             if (c.since > version)
                 exec(db, QStringLiteral("alter table %1 drop column %2").arg(t.name, c.name));
     }
+    for (const ModuleEntry &m : moduleEntries())
+        if (m.since > version)
+            exec(db, QStringLiteral("delete from sampleright where u_prog = ?"), {m.programCode});
     exec(db, QStringLiteral("update schema_version set version = ?"), {version});
 }
 
