@@ -48,18 +48,19 @@ QString openVendorDocuments(const QSqlDatabase &db)
 {
     const QString vendor = QStringLiteral("V0007");
     TransactionGuard guard(db);
+    // The bench documents of one vendor are fewer: others' are taken over.
     QSqlQuery q = exec(db,
-                       QStringLiteral("select rid, stock_type from stock_m where comp = ? and stock_ip = ? and "
-                                      "stock_type in (?, ?) order by rid"),
-                       {kCompany, vendor, payableKinds()[0], payableKinds()[1]});
+                       QStringLiteral("select rid, stock_type from stock_m where comp = ? and stock_type in (?, ?) "
+                                      "order by rid"),
+                       {kCompany, payableKinds()[0], payableKinds()[1]});
     std::vector<std::pair<qint64, int>> docs;
     while (q.next() && docs.size() < 1000)
         docs.emplace_back(q.value(0).toLongLong(), q.value(1).toString() == payableKinds()[1] ? -1 : 1);
     for (const auto &[rid, sign] : docs)
         exec(db,
-             QStringLiteral("update stock_m set stock_acct = ?, stock_ar = ?, stock_re1 = 0, stock_re2 = 0, "
-                            "acct_type = ?, acct_no = ? where rid = ?"),
-             {1000 * sign, 1000 * sign, sign, kUnsettled, rid});
+             QStringLiteral("update stock_m set stock_ip = ?, stock_acct = ?, stock_ar = ?, stock_re1 = 0, "
+                            "stock_re2 = 0, acct_type = ?, acct_no = ? where rid = ?"),
+             {vendor, 1000 * sign, 1000 * sign, sign, kUnsettled, rid});
     guard.commit();
     std::printf("(%zu open documents of %s)\n", docs.size(), qPrintable(vendor));
     return vendor;

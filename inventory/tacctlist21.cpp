@@ -205,6 +205,7 @@ void Tacctlist21::updateControls()
         e->setReadOnly(!open);
     Button1->setEnabled(open);
     Button8->setEnabled(!fresh);
+    Button2->setEnabled(!acctQuery->isEmpty());
     Button9->setEnabled(open);
     Button4->setEnabled(open);
     Button5->setVisible(open);
@@ -321,6 +322,8 @@ void Tacctlist21::Button1Click()
 
 void Tacctlist21::Button2Click()
 {
+    if (acctQuery->isEmpty())
+        return;
     if (acctQuery->state() == Dataset::State::Browse)
         acctQuery->edit();
     MonthCalendar1->showFor(acctQuery, QStringLiteral("acct_checkdate"), Button2);

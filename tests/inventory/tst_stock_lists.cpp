@@ -19,6 +19,8 @@
 #include <QRandomGenerator>
 #include <QToolButton>
 #include <QtTest>
+#include <atomic>
+#include <thread>
 
 using namespace orl;
 using namespace orl::test;
@@ -47,6 +49,7 @@ private slots:
     void numbering();
     void deleteReopensOwnDocuments();
     void twoOperatorsPayOneDocument();
+    void paymentWaitsForTheOther();
     void paymentWindowRound();
     void randomSequenceKeepsInvariants();
 
@@ -488,6 +491,58 @@ void TestStockLists::twoOperatorsPayOneDocument()
     QCOMPARE(stored("select acct_no from acct_m"), QStringList{"P24060101"});
     QCOMPARE(stored("select stock_no, acct_no, stock_re2 from stock_m order by stock_no"),
              QStringList({"I1|P24060101|1000", "I2|P24060101|500"}));
+}
+
+// Another workstation settles a document and holds its transaction while this payment is saved:
+// the save waits for it, then finds the document paid and writes nothing.
+void TestStockLists::paymentWaitsForTheOther()
+{
+    ORL_FRESH_DB(fresh);
+    addDocument("進貨", "I1", "V001", 1000);
+    auto mine = newPayment("V001");
+    pay(*mine, 1000);
+    settlePayment(mine->head, mine->docs);
+    std::atomic<bool> holding{false};
+    QString other;
+    std::thread payment([&] {
+        {
+            QSqlDatabase on = QSqlDatabase::cloneDatabase(QStringLiteral("CUSConnection1"), "other");
+            if (on.driverName() == QLatin1String("QSQLITE"))
+                on.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
+            if (on.open()) {
+                try {
+                    on.transaction();
+                    other =
+                        QString::number(exec(on,
+                                             "update stock_m set acct_no = 'P24060199', stock_re2 = 1000, stock_ar = 0 "
+                                             "where comp = ? and stock_no = 'I1' and stock_ar = 1000",
+                                             {company()})
+                                            .numRowsAffected());
+                    holding = true;
+                    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+                    on.commit();
+                } catch (const std::exception &e) {
+                    other = QString::fromUtf8(e.what());
+                }
+            }
+            holding = true;
+            on.close();
+        }
+        QSqlDatabase::removeDatabase("other");
+    });
+    while (!holding)
+        std::this_thread::yield();
+    QString outcome = "saved";
+    try {
+        savePayment(company(), mine->head, mine->docs);
+    } catch (const UserError &e) {
+        outcome = e.message();
+    }
+    payment.join();
+    QCOMPARE(other, QString("1"));
+    QCOMPARE(outcome, PaymentDocumentChanged("I1").message());
+    QVERIFY(stored("select * from acct_m").isEmpty());
+    QCOMPARE(stored("select acct_no, stock_re2 from stock_m"), QStringList{"P24060199|1000"});
 }
 
 void TestStockLists::paymentWindowRound()
