@@ -196,10 +196,13 @@ Tstocklist2::Tstocklist2(QWidget *parent, const ModuleContext &context)
             quantity.toLongLong(), ADOQuery1->valueAt(at, ADOQuery1->fieldIndex(QStringLiteral("item_cost"))));
         return v ? QVariant(*v) : QVariant();
     };
+    // The cost is kept as text; it is still a figure.
+    GridColumn cost(QStringLiteral("item_cost"), QStringLiteral("成本"), 80);
+    cost.alignment = Qt::AlignRight | Qt::AlignVCenter;
     TfrmColorDBGrid1->setDataset(ADOQuery1, {{QStringLiteral("item_no"), QStringLiteral("產品編號"), 150},
                                              {QStringLiteral("item_name"), QStringLiteral("產品名稱"), 300},
                                              {QStringLiteral("stock_qty"), QStringLiteral("數量"), 80},
-                                             {QStringLiteral("item_cost"), QStringLiteral("成本"), 80},
+                                             cost,
                                              value});
     connect(Button3, &QPushButton::clicked, this, &Tstocklist2::Button3Click);
     connect(MonthCalendar1, &MonthCalendar::datePicked, this, &Tstocklist2::datePicked);
