@@ -274,6 +274,10 @@ const KeySpec kKeys[] = {
     {"rent_m", false, "comp rent_fdate", 5},
     {"acct_m", false, "comp acct_type acct_date", 5},
     {"student_ar", false, "comp class_no class_velta", 5},
+    // Stock on hand sums stock_num per product from the index alone: of the company up to a day, or of
+    // one of its warehouses.
+    {"stock_item", false, "comp item_no stock_date stock_num", 11},
+    {"stock_item", false, "comp stock_store item_no stock_date stock_num", 11},
     {"ZIPCODE", false, "CITY AREA"},
     {"mail_set", true, "comp", 10},
     // A second sending looks up who already received a subject.

@@ -10,8 +10,6 @@
 
 namespace orl {
 
-namespace {
-
 std::optional<qint64> wholeOf(const QVariant &value)
 {
     const QString text = value.isNull() ? QString() : value.toString().trimmed();
@@ -23,6 +21,8 @@ std::optional<qint64> wholeOf(const QVariant &value)
         return std::nullopt;
     return qint64(d);
 }
+
+namespace {
 
 QVariant cell(const std::optional<qint64> &v)
 {

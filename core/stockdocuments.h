@@ -26,6 +26,9 @@ const StockKind &purchaseKind();
 const StockKind &purchaseReturnKind();
 const StockKind &adjustmentKind();
 
+// A number or a text holding a whole number ("80", "80.0"); empty for blank, not whole or not a number.
+std::optional<qint64> wholeOf(const QVariant &value);
+
 // numerator / denominator (> 0), an exact half to the even neighbour.
 qint64 roundHalfEven(qint64 numerator, qint64 denominator);
 

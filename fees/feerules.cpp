@@ -95,35 +95,6 @@ std::vector<FeeBill> generateFeeBills(const AgreementTerms &t)
     return bills;
 }
 
-Allocation allocateReceipt(qint64 amount, const std::vector<SettleLine> &lines)
-{
-    Allocation a;
-    qint64 rest = amount;
-    for (const SettleLine &l : lines) {
-        qint64 re2 = l.re2;
-        qint64 ar = l.ar;
-        if (rest > 0) {
-            if (rest < l.ar) {
-                re2 = rest;
-                rest = 0;
-            } else {
-                re2 = l.ar;
-                rest -= l.ar;
-            }
-            ar = std::max<qint64>(l.acct - re2 - l.re1, 0);
-        }
-        a.re2.push_back(re2);
-        a.ar.push_back(ar);
-        a.allocated += re2;
-    }
-    return a;
-}
-
-qint64 reopenedOpenAmount(qint64 total, qint64 re1, qint64 acctType)
-{
-    return (total - re1) * acctType;
-}
-
 SettlementChanged::SettlementChanged(const QString &billNo)
     : SettlementChanged(billNo,
                         QStringLiteral("帳單 %1 的未收金額已被其他人員變更(可能已由別張收款單結帳)，本單未存檔。\n"
@@ -180,37 +151,14 @@ bool isWritten(Dataset::RowStatus s)
 
 bool saveReceipt(const QString &company, Dataset &receipt, Dataset &bills, const QHash<qint64, qint64> &loadedOpen)
 {
-    const NumberingRule &rule = numberingRule(DocumentKind::Receipt);
     // Bills stamped with an empty number would count as open again while their money is gone.
-    if (receipt.text(rule.numberColumn).trimmed().isEmpty())
+    if (receipt.text(numberingRule(DocumentKind::Receipt).numberColumn).trimmed().isEmpty())
         throw UserError(kNoNumber);
-    const int acctNoField = bills.fieldIndex(QStringLiteral("acct_no"));
-    auto follow = [&](const QString &old, const QString &fresh) {
-        for (int r = 0; r < bills.storageRowCount(); ++r)
-            if (bills.rowStatus(r) == Dataset::RowStatus::Modified &&
-                bills.storedValue(r, acctNoField).toString() == old)
-                bills.setStoredValue(r, acctNoField, fresh);
-    };
-    NumberedSave how;
-    how.follow = follow;
-    how.beforeWrite = [&] {
-        const int ridField = bills.fieldIndex(QStringLiteral("rid"));
-        const int noField = bills.fieldIndex(QStringLiteral("stock_no"));
-        for (int r = 0; r < bills.storageRowCount(); ++r) {
-            if (bills.rowStatus(r) != Dataset::RowStatus::Modified)
-                continue;
-            const qint64 rid = storedInt(bills, r, ridField);
-            // Touching the row with the loaded amount as condition locks it until commit, so a
-            // receipt saved meanwhile by another operator is seen here and not settled twice.
-            QSqlQuery q = exec(bills.database(),
-                               QStringLiteral("update stock_m set stock_ar = stock_ar where rid = ? and comp = ? "
-                                              "and stock_ar = ?"),
-                               {rid, company, loadedOpen.value(rid, -1)});
-            if (!loadedOpen.contains(rid) || q.numRowsAffected() != 1)
-                throw SettlementChanged(bills.storedValue(r, noField).toString());
-        }
-    };
-    return applyNumbered(rule, company, receipt, {&bills}, how);
+    QHash<qint64, LoadedSettlement> loaded;
+    for (auto it = loadedOpen.constBegin(); it != loadedOpen.constEnd(); ++it)
+        loaded.insert(it.key(), {it.value(), std::nullopt});
+    return saveSettlement(DocumentKind::Receipt, company, receipt, bills, loaded,
+                          [](const QString &billNo) { throw SettlementChanged(billNo); });
 }
 
 int deleteReceipt(const QSqlDatabase &db, const QString &company, const QString &acctNo)
@@ -427,26 +375,6 @@ void recalculateBill(Dataset &bills, bool taxable)
     bills.setValue(QStringLiteral("stock_text"), tax);
     for (const char *f : {"stock_total", "stock_acct", "stock_ar"})
         bills.setValue(QString::fromLatin1(f), sum + tax);
-}
-
-QString settleRefusal(qint64 amount, bool billsLoaded, qint64 open)
-{
-    if (amount == 0)
-        return QStringLiteral("請輸入收款金額!");
-    if (!billsLoaded)
-        return QStringLiteral("請載入帳款以便結帳!");
-    if (amount != open)
-        return QStringLiteral("收款金額與未收款金額不符!");
-    return {};
-}
-
-qint64 openTotal(const Dataset &bills)
-{
-    qint64 total = 0;
-    const int ar = bills.fieldIndex(QStringLiteral("stock_ar"));
-    for (int r = 0; r < bills.recordCount(); ++r)
-        total += bills.valueAt(r, ar).toLongLong();
-    return total;
 }
 
 void settleReceipt(Dataset &receipt, Dataset &bills)

@@ -52,27 +52,6 @@ struct FeeBill {
 // The joining-fee bill ("00") and one bill per period. Empty when the start date is not complete.
 std::vector<FeeBill> generateFeeBills(const AgreementTerms &terms);
 
-// One bill of a receipt, as loaded.
-struct SettleLine {
-    qint64 acct = 0; // stock_acct
-    qint64 ar = 0;   // stock_ar, open
-    qint64 re1 = 0;  // stock_re1, settled on the spot
-    qint64 re2 = 0;  // stock_re2, settled by a receipt
-};
-
-struct Allocation {
-    std::vector<qint64> re2;
-    std::vector<qint64> ar;
-    qint64 allocated = 0; // the receipt's acct_re
-};
-
-// Allocates a received amount to the bills in list order: each bill takes what is left up to its open
-// amount; a bill reached when nothing is left keeps its amounts.
-Allocation allocateReceipt(qint64 amount, const std::vector<SettleLine> &lines);
-
-// The open amount a bill gets back when its receipt is deleted.
-qint64 reopenedOpenAmount(qint64 total, qint64 re1, qint64 acctType);
-
 // Another operator settled or changed a bill after it was loaded; nothing was written.
 class SettlementChanged : public UserError
 {
@@ -141,14 +120,10 @@ void recalculateBill(Dataset &bills, bool taxable);
 
 // Decisions of the receipt window.
 
-// Why the loaded bills can't be settled with the receipt's amount; empty when they can.
-QString settleRefusal(qint64 amount, bool billsLoaded, qint64 openTotal);
 // Allocates the receipt's amount to the visible bills in list order and stamps them with the
 // receipt's number; the receipt's settled amount follows.
 void settleReceipt(Dataset &receipt, Dataset &bills);
 // Why a receipt can't be saved as it stands; empty when it can.
 QString receiptSaveRefusal(const Dataset &receipt, const Dataset &bills, bool isNew, bool settled);
-// The open total of the visible bills.
-qint64 openTotal(const Dataset &bills);
 
 } // namespace orl

@@ -1,7 +1,9 @@
 #include "inventory.h"
 
+#include "tacctlist21.h"
 #include "titeminput.h"
 #include "tstock_3.h"
+#include "tstocklist.h"
 #include "tstore.h"
 
 #include "framework/moduleregistry.h"
@@ -18,6 +20,12 @@ void registerInventoryModules()
     modules().add(QStringLiteral("stock_4"), [](QWidget *parent, const ModuleContext &context) {
         return new Tstock_3(purchaseReturnKind(), parent, context);
     });
+    modules().add(QStringLiteral("acctlist21"),
+                  [](QWidget *parent, const ModuleContext &context) { return new Tacctlist21(parent, context); });
+    modules().add(QStringLiteral("stocklist"),
+                  [](QWidget *parent, const ModuleContext &context) { return new Tstocklist(parent, context); });
+    modules().add(QStringLiteral("stocklist2"),
+                  [](QWidget *parent, const ModuleContext &context) { return new Tstocklist2(parent, context); });
     modules().add(QStringLiteral("store"),
                   [](QWidget *parent, const ModuleContext &context) { return new Tstore(parent, context); });
 }

@@ -127,7 +127,6 @@ void TestModules::menuItemsFollowTheRegistry()
 {
     ORL_FRESH_DB(fresh);
     auto form = makeForm(fresh->folder());
-    int waiting = 0;
     for (const MenuItemDef &item : mainMenuItems()) {
         const QAction *action = form->action(item.name);
         // Qt keeps a hidden action disabled; such items are reached by name only.
@@ -136,15 +135,14 @@ void TestModules::menuItemsFollowTheRegistry()
         if (item.kind == MenuKind::Nothing) {
             QVERIFY2(!action->isEnabled(), qPrintable(item.name));
         } else if (!item.windowName.isEmpty()) {
+            // Items of modules still to come are shown, disabled.
             const bool registered = modules().has(item.windowName);
-            waiting += registered ? 0 : 1;
             QVERIFY2(action->isEnabled() == registered, qPrintable(QStringLiteral("%1 (%2): registered %3, enabled %4")
                                                                        .arg(item.name, item.windowName)
                                                                        .arg(registered)
                                                                        .arg(action->isEnabled())));
         }
     }
-    QVERIFY(waiting > 0); // items of modules still to come are shown, disabled
 }
 
 void TestModules::everyWindowFitsTheScreen_data()
