@@ -27,6 +27,7 @@ private slots:
     void sortRefusesUnknownField();
     void defaultsAndUntouchedNewRow();
     void notifications();
+    void nativeReadGivesQSqlQueryValues();
 
     void stem_data();
     void stem();
@@ -566,6 +567,81 @@ void TestDataset::uniqueClashRetriesFromSavepoint()
     hooks.onUniqueClash = [](const DbError &) { return false; };
     QVERIFY_THROWS_EXCEPTION(DbError, Dataset::applyUpdates({&header}, hooks));
     QVERIFY(header.hasPendingUpdates());
+}
+
+// Rows read through the client library hold, cell by cell, what QSqlQuery gives: type, value, null.
+void TestDataset::nativeReadGivesQSqlQueryValues()
+{
+    ORL_FRESH_DB(fresh);
+    QSqlDatabase db = fresh->db();
+    struct Row {
+        QVariant no, name, date, memo, money, num;
+    };
+    const QVariant null;
+    const std::vector<Row> rows{
+        {"C1", null, null, null, null, null},
+        {"C2", "", "", "", 0.0, 0},
+        {"C3", "王小明", "2024/01/05", "中文 😀 emoji 𠀋", 1234.56, 2147483647},
+        {"C4", "O'Brien \\ \"q\"", "2023-12-31", "line\nbreak\ttab", -0.01, -2147483647},
+        {"C5", "  spaced  ", "1999/9/9", QString(255, QChar(u'長')), 99999999.99, -1},
+    };
+    for (const Row &r : rows)
+        insertRow(db, "class_m",
+                  {{"comp", "總公司"},
+                   {"class_no", r.no},
+                   {"class_name", r.name},
+                   {"class_date", r.date},
+                   {"class_memo", r.memo},
+                   {"class_mon1", r.money},
+                   {"class_num", r.num}});
+    insertRow(db, "class_m", {{"comp", "分公司"}, {"class_no", "X"}});
+
+    const QStringList queries{
+        "select * from class_m where comp = ? order by class_no",
+        // Numbers the statement makes: a large integer, a decimal, a count, a constant text.
+        "select class_no, cast(class_num as bigint) * 1000000 as big, class_mon1 * 100 as cents,"
+        " (select count(*) from class_m) as n, 'x?y' as lit from class_m where comp = ? order by class_no",
+        "select class_no from class_m where comp = ? and class_num > ?",
+    };
+    for (const QString &sql : queries) {
+        const QVariantList values = sql.endsWith('?') ? QVariantList{"總公司", 0} : QVariantList{"總公司"};
+        Dataset fast(db, "class_m"), plain(db, "class_m");
+        plain.setNativeReads(false);
+        fast.open(sql, values);
+        plain.open(sql, values);
+        QVERIFY2(fast.readNatively(), qPrintable(sql));
+        QVERIFY(!plain.readNatively());
+        QCOMPARE(fast.fieldNames(), plain.fieldNames());
+        QCOMPARE(fast.recordCount(), plain.recordCount());
+        for (int r = 0; r < plain.recordCount(); ++r)
+            for (int f = 0; f < plain.fieldCount(); ++f) {
+                const QVariant a = fast.valueAt(r, f), b = plain.valueAt(r, f);
+                const QByteArray where = QStringLiteral("%1 row %2 %3: %4 / %5")
+                                             .arg(sql)
+                                             .arg(r)
+                                             .arg(plain.fieldNames()[f], a.toString(), b.toString())
+                                             .toUtf8();
+                QVERIFY2(a.typeId() == b.typeId(), where);
+                QVERIFY2(a.isNull() == b.isNull(), where);
+                QVERIFY2(a == b, where);
+                QVERIFY2(a.toString().isNull() == b.toString().isNull(), where);
+            }
+    }
+
+    // Texts read natively sort and locate as before, and a change is written back.
+    Dataset ds(db, "class_m");
+    ds.open(queries[0], {"總公司"});
+    ds.setSort("class_name DESC");
+    QCOMPARE(ds.text("class_no"), "C1"); // the cursor stays on its row
+    ds.first();
+    QCOMPARE(ds.text("class_name"), "王小明");
+    QVERIFY(ds.locate("class_memo", "中文 😀", Dataset::PartialKey));
+    QCOMPARE(ds.text("class_no"), "C3");
+    ds.setValue("class_memo", "改過");
+    ds.applyUpdates();
+    QCOMPARE(stored(db, "select class_memo from class_m where class_no = ?", {"C3"}), QStringList{"改過"});
+    QVERIFY(ds.locate("class_num", -1));
+    QCOMPARE(ds.text("class_no"), "C5");
 }
 
 QTEST_GUILESS_MAIN(TestDataset)
