@@ -116,7 +116,7 @@ void Dataset::open(const QString &sql, const QVariantList &values)
             names << rec.fieldName(i);
         cells.reset(rec.count());
         for (int row = 0; q.next(); ++row) {
-            cells.appendRow();
+            cells.appendReadRow();
             for (int i = 0; i < rec.count(); ++i)
                 cells.setValue(row, i, q.value(i));
         }

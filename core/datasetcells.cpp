@@ -56,18 +56,47 @@ void DatasetCells::reserve(size_t rows)
     }
 }
 
+DatasetCells::Column &DatasetCells::dense(int field)
+{
+    Column &c = m_columns[size_t(field)];
+    if (!c.dense) {
+        c.tags.assign(size_t(m_rows), Tag::Null);
+        c.bits.assign(size_t(m_rows), quint64(quint32(c.lazyType)));
+        c.dense = true;
+    }
+    return c;
+}
+
 void DatasetCells::appendRow()
 {
-    for (Column &c : m_columns) {
+    for (int f = 0; f < fields(); ++f) {
+        Column &c = m_columns[size_t(f)];
+        if (!c.dense && (c.lazyType == 0 || m_rows == 0)) {
+            c.lazyType = 0;
+            continue;
+        }
+        dense(f);
         c.tags.push_back(Tag::Null);
         c.bits.push_back(0);
     }
     ++m_rows;
 }
 
+void DatasetCells::appendReadRow()
+{
+    for (Column &c : m_columns)
+        if (c.dense) {
+            c.tags.push_back(Tag::Null);
+            c.bits.push_back(0);
+        }
+    ++m_rows;
+}
+
 void DatasetCells::popRow()
 {
     for (Column &c : m_columns) {
+        if (!c.dense)
+            continue;
         if (c.tags.back() == Tag::Other && c.bits.back() + 1 == c.others.size())
             c.others.pop_back();
         c.tags.pop_back();
@@ -108,6 +137,8 @@ double DatasetCells::number(int row, int field) const
 QVariant DatasetCells::value(int row, int field) const
 {
     const Column &c = m_columns[size_t(field)];
+    if (!c.dense)
+        return c.lazyType ? QVariant(QMetaType(c.lazyType)) : QVariant();
     const quint64 slot = c.bits[size_t(row)];
     switch (c.tags[size_t(row)]) {
     case Tag::Null:
@@ -191,28 +222,33 @@ void DatasetCells::setValue(int row, int field, const QVariant &v)
 
 void DatasetCells::setNull(int row, int field, int metaType)
 {
-    Column &c = m_columns[size_t(field)];
+    Column &lazy = m_columns[size_t(field)];
+    if (!lazy.dense && (lazy.lazyType == metaType || m_rows == 1)) {
+        lazy.lazyType = metaType;
+        return;
+    }
+    Column &c = dense(field);
     c.tags[size_t(row)] = Tag::Null;
     c.bits[size_t(row)] = quint64(quint32(metaType));
 }
 
 void DatasetCells::setWhole(int row, int field, Tag tag, qint64 value)
 {
-    Column &c = m_columns[size_t(field)];
+    Column &c = dense(field);
     c.tags[size_t(row)] = tag;
     c.bits[size_t(row)] = quint64(value);
 }
 
 void DatasetCells::setDouble(int row, int field, double value)
 {
-    Column &c = m_columns[size_t(field)];
+    Column &c = dense(field);
     c.tags[size_t(row)] = Tag::Double;
     std::memcpy(&c.bits[size_t(row)], &value, sizeof value);
 }
 
 void DatasetCells::setText(int row, int field, QStringView text)
 {
-    Column &c = m_columns[size_t(field)];
+    Column &c = dense(field);
     const size_t length = size_t(text.size());
     quint64 &slot = c.bits[size_t(row)];
     Tag &tag = c.tags[size_t(row)];
@@ -236,7 +272,7 @@ void DatasetCells::setText(int row, int field, QStringView text)
 
 void DatasetCells::setUtf8(int row, int field, const char *utf8, qsizetype bytes)
 {
-    Column &c = m_columns[size_t(field)];
+    Column &c = dense(field);
     if (c.text.size + size_t(bytes) > kTextLimit) {
         setOther(row, field, QString::fromUtf8(utf8, bytes));
         return;
@@ -262,7 +298,7 @@ void DatasetCells::setUtf8(int row, int field, const char *utf8, qsizetype bytes
 
 void DatasetCells::setOther(int row, int field, const QVariant &v)
 {
-    Column &c = m_columns[size_t(field)];
+    Column &c = dense(field);
     Tag &tag = c.tags[size_t(row)];
     quint64 &slot = c.bits[size_t(row)];
     if (tag == Tag::Other) {
@@ -277,6 +313,8 @@ void DatasetCells::setOther(int row, int field, const QVariant &v)
 void DatasetCells::squeeze()
 {
     for (Column &c : m_columns) {
+        c.tags.shrink_to_fit();
+        c.bits.shrink_to_fit();
         if (c.text.capacity == c.text.size)
             continue;
         auto exact = std::make_unique_for_overwrite<char16_t[]>(std::max(c.text.size, size_t(1)));

@@ -12,7 +12,8 @@ namespace orl {
 // The cells of a dataset, column by column: a tag byte and an 8-byte slot per cell. Numbers live
 // in the slot; the text of a column lies in one shared UTF-16 buffer, the slot holding offset and
 // length; anything else (blobs, dates) is kept aside as a QVariant. A cell reads back as the same
-// QVariant (type, value, and the type of a null) that was stored.
+// QVariant (type, value, and the type of a null) that was stored. A column holding only nulls of
+// one type keeps no cells at all until something else is stored in it.
 class DatasetCells
 {
 public:
@@ -23,6 +24,8 @@ public:
     int rows() const { return m_rows; }
     void reserve(size_t rows);
     void appendRow(); // every cell an invalid QVariant
+    // A row whose every cell the reader sets next.
+    void appendReadRow();
     void popRow();
 
     QVariant value(int row, int field) const;
@@ -30,7 +33,11 @@ public:
     std::vector<QVariant> rowValues(int row) const;
     void setRow(int row, const std::vector<QVariant> &values);
 
-    Tag tag(int row, int field) const { return m_columns[size_t(field)].tags[size_t(row)]; }
+    Tag tag(int row, int field) const
+    {
+        const Column &c = m_columns[size_t(field)];
+        return c.dense ? c.tags[size_t(row)] : Tag::Null;
+    }
     bool isNull(int row, int field) const { return tag(row, field) == Tag::Null; }
     // The text of a Text cell, valid until the column's text changes.
     QStringView text(int row, int field) const;
@@ -45,7 +52,7 @@ public:
     // UTF-8 decoded straight into the column's buffer.
     void setUtf8(int row, int field, const char *utf8, qsizetype bytes);
 
-    // Gives back the spare room of the text buffers once the rows are read.
+    // Gives back the spare room once the rows are read.
     void squeeze();
     // Bytes held, for measuring.
     size_t memoryUsed() const;
@@ -58,12 +65,15 @@ private:
         char16_t *grow(size_t extra); // room for extra more units at data + size
     };
     struct Column {
+        bool dense = false; // else every row is a null of lazyType
+        int lazyType = 0;
         std::vector<Tag> tags;
         std::vector<quint64> bits;
         TextBuffer text;
         std::vector<QVariant> others;
     };
     void setOther(int row, int field, const QVariant &v);
+    Column &dense(int field);
 
     std::vector<Column> m_columns;
     int m_rows = 0;

@@ -106,7 +106,7 @@ bool readSqlite(sqlite3 *handle, const QString &sql, const QVariantList &values,
     int row = 0;
     int rc;
     while ((rc = sqlite3_step(s.stmt)) == SQLITE_ROW) {
-        cells.appendRow();
+        cells.appendReadRow();
         for (int i = 0; i < n; ++i) {
             switch (sqlite3_column_type(s.stmt, i)) {
             case SQLITE_INTEGER:
@@ -275,7 +275,7 @@ bool readPostgres(PGconn *conn, const QString &sql, const QVariantList &values, 
             const int rows = PQntuples(r.res);
             const int n = int(kinds.size());
             for (int t = 0; t < rows; ++t, ++row) {
-                cells.appendRow();
+                cells.appendReadRow();
                 for (int i = 0; i < n; ++i) {
                     const PgKind kind = kinds[size_t(i)];
                     if (PQgetisnull(r.res, t, i)) {
