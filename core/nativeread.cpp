@@ -2,6 +2,7 @@
 
 #include "sqldialect.h"
 
+#include <QDate>
 #include <QSqlDriver>
 #include <QSqlError>
 #include <charconv>
@@ -141,7 +142,7 @@ bool readSqlite(sqlite3 *handle, const QString &sql, const QVariantList &values,
 #endif
 
 // How each PostgreSQL column type is decoded, as the Qt driver decodes it.
-enum class PgKind { Bool, Int, LongLong, Double, Text, Unknown };
+enum class PgKind { Bool, Int, LongLong, Double, Text, Date, Unknown };
 
 PgKind pgKind(Oid type)
 {
@@ -161,6 +162,8 @@ PgKind pgKind(Oid type)
     case 701:  // float8
     case 1700: // numeric
         return PgKind::Double;
+    case 1082: // date
+        return PgKind::Date;
     case 18:   // char
     case 19:   // name
     case 25:   // text
@@ -184,6 +187,8 @@ int nullType(PgKind kind)
         return QMetaType::LongLong;
     case PgKind::Double:
         return QMetaType::Double;
+    case PgKind::Date:
+        return QMetaType::QDate;
     default:
         return QMetaType::QString;
     }
@@ -303,6 +308,9 @@ bool readPostgres(PGconn *conn, const QString &sql, const QVariantList &values, 
                         break;
                     case PgKind::Double:
                         cells.setDouble(row, i, realNumber(text, length));
+                        break;
+                    case PgKind::Date:
+                        cells.setValue(row, i, QDate::fromString(QString::fromLatin1(text, length), Qt::ISODate));
                         break;
                     default:
                         cells.setUtf8(row, i, text, length);

@@ -4,6 +4,7 @@
 #include "support/rows.h"
 #include "support/testdb.h"
 
+#include <QDate>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -28,6 +29,7 @@ private slots:
     void defaultsAndUntouchedNewRow();
     void notifications();
     void nativeReadGivesQSqlQueryValues();
+    void cellsGiveBackWhatWasStored();
 
     void stem_data();
     void stem();
@@ -598,9 +600,11 @@ void TestDataset::nativeReadGivesQSqlQueryValues()
 
     const QStringList queries{
         "select * from class_m where comp = ? order by class_no",
-        // Numbers the statement makes: a large integer, a decimal, a count, a constant text.
+        // Values the statement makes: a large integer, a decimal, a count, a constant text, a date.
         "select class_no, cast(class_num as bigint) * 1000000 as big, class_mon1 * 100 as cents,"
-        " (select count(*) from class_m) as n, 'x?y' as lit from class_m where comp = ? order by class_no",
+        " (select count(*) from class_m) as n, 'x?y' as lit,"
+        " cast(case when class_num > 0 then '2024-02-29' end as date) as d"
+        " from class_m where comp = ? order by class_no",
         "select class_no from class_m where comp = ? and class_num > ?",
     };
     for (const QString &sql : queries) {
@@ -642,6 +646,56 @@ void TestDataset::nativeReadGivesQSqlQueryValues()
     QCOMPARE(stored(db, "select class_memo from class_m where class_no = ?", {"C3"}), QStringList{"改過"});
     QVERIFY(ds.locate("class_num", -1));
     QCOMPARE(ds.text("class_no"), "C5");
+}
+
+// Cells read back as stored, through the changes a column goes through: nulls only, then values,
+// texts replaced by shorter and longer ones, rows added and taken away.
+void TestDataset::cellsGiveBackWhatWasStored()
+{
+    const QVariantList values{QVariant(),
+                              QVariant(QMetaType::fromType<QString>()),
+                              QVariant(QMetaType::fromType<int>()),
+                              QString(""),
+                              QString(),
+                              "王小明 😀",
+                              true,
+                              -7,
+                              -(qlonglong(1) << 40),
+                              qulonglong(1) << 63,
+                              12.25,
+                              QDate(2024, 2, 29),
+                              QByteArray("\0b", 2)};
+    auto same = [](const QVariant &a, const QVariant &b) {
+        return a.typeId() == b.typeId() && a.isNull() == b.isNull() && a == b &&
+               a.toString().isNull() == b.toString().isNull();
+    };
+    DatasetCells cells;
+    cells.reset(2);
+    // A column of nulls read from the database, then every value in its last row in turn.
+    for (int r = 0; r < 3; ++r) {
+        cells.appendReadRow();
+        cells.setNull(r, 0, QMetaType::QString);
+        cells.setNull(r, 1, QMetaType::QString);
+    }
+    for (const QVariant &v : values) {
+        cells.setValue(2, 1, v);
+        QVERIFY2(same(cells.value(2, 1), v), qPrintable(v.toString()));
+        QVERIFY(same(cells.value(1, 1), QVariant(QMetaType::fromType<QString>())));
+    }
+    cells.setValue(0, 1, "長一點的文字");
+    cells.setValue(0, 1, "短");
+    cells.setValue(1, 1, "other");
+    QCOMPARE(cells.value(0, 1), QVariant("短"));
+    QCOMPARE(cells.value(1, 1), QVariant("other"));
+    // A new row is blank (invalid values), also in a column of typed nulls; taking it away leaves the rest.
+    cells.appendRow();
+    QVERIFY(!cells.value(3, 0).isValid());
+    QVERIFY(same(cells.value(2, 0), QVariant(QMetaType::fromType<QString>())));
+    cells.setValue(3, 0, QDate(2020, 1, 1));
+    cells.popRow();
+    QCOMPARE(cells.rows(), 3);
+    QVERIFY(same(cells.value(2, 0), QVariant(QMetaType::fromType<QString>())));
+    QCOMPARE(cells.value(2, 1), QVariant(QByteArray("\0b", 2)));
 }
 
 QTEST_GUILESS_MAIN(TestDataset)
