@@ -433,9 +433,10 @@ void Dataset::post()
         }
     }
     m_cells.setRow(r, m_buffer);
-    m_buffer.clear();
     m_bufferModified = false;
+    // Views hear of the change while the row still reads from the edit buffer, so it must hold the row.
     emit rowChanged(m_cursor);
+    m_buffer.clear();
     setState(State::Browse);
 }
 

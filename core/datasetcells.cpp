@@ -136,6 +136,9 @@ double DatasetCells::number(int row, int field) const
 
 QVariant DatasetCells::value(int row, int field) const
 {
+    // A field the query doesn't have (fieldIndex gave -1) reads as nothing.
+    if (field < 0 || field >= fields() || row < 0 || row >= m_rows)
+        return {};
     const Column &c = m_columns[size_t(field)];
     if (!c.dense)
         return c.lazyType ? QVariant(QMetaType(c.lazyType)) : QVariant();
@@ -181,6 +184,8 @@ void DatasetCells::setRow(int row, const std::vector<QVariant> &values)
 
 void DatasetCells::setValue(int row, int field, const QVariant &v)
 {
+    if (field < 0 || field >= fields() || row < 0 || row >= m_rows)
+        return;
     if (!v.isValid()) {
         setNull(row, field, 0);
         return;
