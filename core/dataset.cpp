@@ -284,7 +284,8 @@ QVariant Dataset::valueAt(int row, int field) const
 {
     if (row < 0 || row >= recordCount() || field < 0 || field >= m_fieldCount)
         return {};
-    if (row == m_cursor && m_state != State::Browse)
+    // The edit buffer, unless it was just emptied by a post or cancel whose views are being told.
+    if (row == m_cursor && m_state != State::Browse && !m_buffer.empty())
         return m_buffer[size_t(field)];
     return m_cells.value(m_view[size_t(row)], field);
 }
