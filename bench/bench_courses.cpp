@@ -42,14 +42,20 @@ double best(int rounds, const std::function<void()> &work)
     return out;
 }
 
+// The engine's own time for the raw reads since the last line.
+double engineSum = 0;
+
 void line(const char *what, double took, double raw, double target)
 {
     std::printf("%-34s %9.1f ms   raw %8.1f ms   %5.2fx raw   target < %.0f ms %s\n", what, took, raw, took / raw,
-                target, took < target ? "ok" : "MISSED");
+                target, took < target ? "met" : "not met");
+    bench::printEngine(took, engineSum);
+    engineSum = 0;
 }
 
 double rawQuery(const QSqlDatabase &db, const QString &sql, const QVariantList &values)
 {
+    engineSum += bench::engineQueryMs(db, sql, values);
     return ms([&] {
         QSqlQuery q(db);
         q.setForwardOnly(true);

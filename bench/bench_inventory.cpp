@@ -84,6 +84,7 @@ void run(const QSqlDatabase &db, const bench::StockSizes &sizes)
     std::unique_ptr<Titeminput> w;
     const double open = best(3, [&] { w = std::make_unique<Titeminput>(nullptr, context); });
     line("open the product window", open, rawOpen, 1000);
+    bench::printEngine(open, best(3, [&] { bench::engineQueryMs(db, list, values); }));
 
     // Move from the middle of the list, where a product has its share of lines.
     for (int i = 0; i < sizes.products / 2; ++i)
@@ -95,6 +96,10 @@ void run(const QSqlDatabase &db, const bench::StockSizes &sizes)
         rawMove = std::min(rawMove, rawQuery(db, stockSql, values));
     }
     line("move to a product (picture, stock)", move, rawMove, 50);
+    bench::printEngine(move, best(5, [&] {
+                           const QString stockSql = inventoryrules::stockSql(w->key(), values);
+                           bench::engineQueryMs(db, stockSql, values);
+                       }));
 
     const QString movementSql =
         inventoryrules::movementSql(session().company, w->key(), QStringLiteral("全部"), {}, {}, values);
@@ -103,6 +108,7 @@ void run(const QSqlDatabase &db, const bench::StockSizes &sizes)
     std::printf("(product %s: %d movement lines, %d warehouses)\n", qPrintable(w->key()), w->stockQuery->recordCount(),
                 w->stockQuery2->recordCount());
     line("movement query of one product", movements, rawMovements, 100);
+    bench::printEngine(movements, best(5, [&] { bench::engineQueryMs(db, movementSql, values); }));
 }
 
 QHash<QString, QString> pgSettings()

@@ -61,13 +61,10 @@ int main(int argc, char **argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    QTemporaryDir dir;
-    {
-        QSqlDatabase db =
-            createBenchDatabase(QLatin1String(TDataModule1::kMain), dir.filePath(QStringLiteral("bench.db")));
-        if (!db.isOpen())
-            return 1;
-        try {
+    return runOnBothBackends(QStringLiteral("orl_bench_lookup"), [&](const QSqlDatabase &db, const char *backend) {
+        std::printf("\n== %s ==\n", backend);
+        fillMembers(db);
+        {
             session().company = QStringLiteral("總公司");
 
             const LookupSpec &definition = *lookupSpec(QStringLiteral("Tshcus"));
@@ -87,8 +84,8 @@ int main(int argc, char **argv)
                 {"nothing found \"查無\"", QStringLiteral("查無")},
                 {"blank box (every member)", QString()},
             };
-            std::printf("%-30s %7s %16s %16s %16s %7s\n", "search", "rows", "raw ms (cpu)", "dialog ms (cpu)",
-                        "painted ms (cpu)", "ratio");
+            std::printf("%-30s %7s %16s %16s %16s %7s %9s %7s\n", "search", "rows", "raw ms (cpu)", "dialog ms (cpu)",
+                        "painted ms (cpu)", "ratio", "engine ms", "ratio");
             double worstFragment = 0;
             double worstFragmentCpu = 0;
             for (const Case &c : cases) {
@@ -117,6 +114,9 @@ int main(int argc, char **argv)
                         }
                     },
                     &rawCpu);
+                double engine = 1e18;
+                for (int i = 0; i < 5; ++i)
+                    engine = std::min(engine, engineQueryMs(db, q.sql, q.values));
                 // The operator's search: the box, the button, and the grid asking for its first screen.
                 const double search = best(
                     [&] {
@@ -138,8 +138,8 @@ int main(int argc, char **argv)
                     &paintedCpu);
                 if (dlg.query()->recordCount() != rows)
                     std::fprintf(stderr, "the dialog lists %d rows, the query %d\n", dlg.query()->recordCount(), rows);
-                std::printf("%-30s %7d %7.1f (%6.1f) %7.1f (%6.1f) %7.1f (%6.1f) %6.2fx\n", c.what, rows, raw, rawCpu,
-                            search, searchCpu, painted, paintedCpu, search / raw);
+                std::printf("%-30s %7d %7.1f (%6.1f) %7.1f (%6.1f) %7.1f (%6.1f) %6.2fx %9.1f %6.2fx\n", c.what, rows,
+                            raw, rawCpu, search, searchCpu, painted, paintedCpu, search / raw, engine, search / engine);
                 if (!c.box.isEmpty()) {
                     worstFragment = std::max(worstFragment, painted);
                     worstFragmentCpu = std::max(worstFragmentCpu, paintedCpu);
@@ -148,14 +148,8 @@ int main(int argc, char **argv)
             std::printf(
                 "\ntarget: a fragment search, dialog filled and painted, under 100 ms: wall %s (worst %.1f ms), "
                 "processor %s (worst %.1f ms)\n",
-                worstFragment < 100 ? "met" : "MISSED", worstFragment, worstFragmentCpu < 100 ? "met" : "MISSED",
+                worstFragment < 100 ? "met" : "not met", worstFragment, worstFragmentCpu < 100 ? "met" : "not met",
                 worstFragmentCpu);
-        } catch (const DbError &e) {
-            std::fprintf(stderr, "%s\n", qPrintable(e.message()));
-            return 1;
         }
-        db.close();
-    }
-    QSqlDatabase::removeDatabase(QLatin1String(TDataModule1::kMain));
-    return 0;
+    });
 }

@@ -1,6 +1,7 @@
 // Times the member window on 100,000 members of one company against the raw database work:
 // opening the window, moving to another member (record, visits, courses, activities), the
-// toolbar search, and importing 10,000 members from an .xlsx sheet.
+// toolbar search, and importing 10,000 members from an .xlsx sheet; each also against the engine's own
+// read; on SQLite and, with ORLENTA_TEST_PG, PostgreSQL.
 #include "benchdata.h"
 #include "core/session.h"
 #include "core/sheetreader.h"
@@ -44,7 +45,7 @@ double best(int rounds, const std::function<void()> &work)
 void line(const char *what, double took, double raw, double target)
 {
     std::printf("%-40s %9.1f ms   raw %8.1f ms   %5.2fx raw   target < %.0f ms %s\n", what, took, raw, took / raw,
-                target, took < target ? "ok" : "MISSED");
+                target, took < target ? "met" : "not met");
 }
 
 // Visits and courses for every tenth member, so the child queries have rows to pass over.
@@ -120,11 +121,10 @@ int main(int argc, char **argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     QTemporaryDir dir;
-    QSqlDatabase db =
-        bench::createBenchDatabase(QStringLiteral("CUSConnection1"), dir.filePath(QStringLiteral("bench.db")));
-    if (!db.isOpen())
-        return 1;
-    try {
+    return bench::runOnBothBackends(QStringLiteral("orl_bench_members"), [&](const QSqlDatabase &db,
+                                                                             const char *backend) {
+        std::printf("\n== %s ==\n", backend);
+        bench::fillMembers(db);
         fillHistories(db);
         session().company = QStringLiteral("總公司");
         const ModuleContext context{
@@ -134,18 +134,31 @@ int main(int argc, char **argv)
         const QString listSql = memberrules::listSql(QString(), listValues, session().company);
         const double rawOpen = rawQuery(db, listSql, listValues);
         std::unique_ptr<Tnuminput> w;
-        const double open = ms([&] { w = std::make_unique<Tnuminput>(nullptr, context); });
-        line("open the window", open, rawOpen, 1000);
+        const double firstOpen = ms([&] { w = std::make_unique<Tnuminput>(nullptr, context); });
+        line("open the window (first time)", firstOpen, rawOpen, 1000);
+        const double open = best(3, [&] {
+            w.reset();
+            w = std::make_unique<Tnuminput>(nullptr, context);
+        });
+        line("open the window (best of 3)", open, best(3, [&] { rawQuery(db, listSql, listValues); }), 1000);
+        bench::printEngine(open, best(3, [&] { bench::engineQueryMs(db, listSql, listValues); }), 2.0);
 
         const QString no = QStringLiteral("M000500");
-        const double rawMove = ms([&] {
-            rawQuery(db, QStringLiteral("select * from custom where rid = ?"), {w->Query1->rowId()});
-            for (const char *t : {"cushis", "student_class", "student_active"})
-                rawQuery(db,
-                         QStringLiteral("select * from %1 where comp = ? and %2 = ?")
-                             .arg(QLatin1String(t), QLatin1String(qstrcmp(t, "cushis") ? "class_userno" : "cus_no")),
-                         {session().company, no});
-        });
+        auto moveReads =
+            [&](const std::function<double(const QSqlDatabase &, const QString &, const QVariantList &)> &read) {
+                double took = read(db, QStringLiteral("select * from custom where rid = ?"), {w->Query1->rowId()});
+                for (const char *t : {"cushis", "student_class", "student_active"})
+                    took += read(
+                        db,
+                        QStringLiteral("select * from %1 where comp = ? and %2 = ?")
+                            .arg(QLatin1String(t), QLatin1String(qstrcmp(t, "cushis") ? "class_userno" : "cus_no")),
+                        {session().company, no});
+                return took;
+            };
+        const double rawMove = ms([&] { moveReads(rawQuery); });
+        double engineMove = 1e18;
+        for (int i = 0; i < 20; ++i)
+            engineMove = std::min(engineMove, moveReads(bench::engineQueryMs));
         w->Query1->locate(QStringLiteral("cus_no"), no);
         const double move = best(20,
                                  [&] {
@@ -154,6 +167,7 @@ int main(int argc, char **argv)
                                  }) /
                             2;
         line("move to another member", move, rawMove, 50);
+        bench::printEngine(move, engineMove);
 
         QVariantList searchValues;
         const QString searchSql = memberrules::listSql(QStringLiteral("陳志明1"), searchValues, session().company);
@@ -161,6 +175,7 @@ int main(int argc, char **argv)
         w->toolbar->Edit1->setText(QStringLiteral("陳志明1"));
         const double search = best(3, [&] { w->toolbarSpeedButton10Click(); });
         line("toolbar search", search, rawSearch, 100);
+        bench::printEngine(search, best(3, [&] { bench::engineQueryMs(db, searchSql, searchValues); }));
 
         const QString sheet = writeSheet(dir.filePath(QStringLiteral("import.xlsx")), 10000);
         SheetTable table;
@@ -187,9 +202,6 @@ int main(int argc, char **argv)
         });
         line("import 10,000 rows from .xlsx", import, rawImport, 5000);
         std::printf("\n(%d added)\n", added);
-    } catch (const std::exception &e) {
-        std::fprintf(stderr, "%s\n", e.what());
-        return 1;
-    }
-    return 0;
+        w.reset();
+    });
 }

@@ -88,12 +88,20 @@ void run(const QSqlDatabase &db, const char *backend)
                     {comp});
         });
         line(qPrintable(QStringLiteral("count by ") + caption), took, raw, target);
+        bench::printEngine(
+            took, best(3, [&] {
+                bench::engineQueryMs(db, QStringLiteral("select distinct %1 from custom").arg(column), {});
+                bench::engineQueryMs(
+                    db, QStringLiteral("select %1, count(*) from custom where comp = ? group by %1").arg(column),
+                    {comp});
+            }));
     }
     session().company = comp;
     const ScheduleQuery q = scheduleDayQuery(comp, QDate::currentDate());
     const double took = best(5, [&] { Ttodosch dialog(nullptr); });
     const double raw = best(5, [&] { stepAll(db, q.sql, q.values); });
     line("today's to-dos (dialog)", took, raw, 50);
+    bench::printEngine(took, best(5, [&] { bench::engineQueryMs(db, q.sql, q.values); }));
 }
 
 } // namespace

@@ -1,18 +1,22 @@
 #include "benchdata.h"
 
 #include "core/migrations.h"
+#include "core/nativeread.h"
 #include "core/sqldialect.h"
 #include "core/transaction.h"
 
 #include <QDate>
 #include <QElapsedTimer>
 #include <QHash>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <cstdio>
+#include <libpq-fe.h>
+#include <sqlite3.h>
 #include <vector>
 
 namespace orl::bench {
@@ -215,16 +219,136 @@ double timedMs(const std::function<void()> &work)
     return t.nsecsElapsed() / 1e6;
 }
 
+namespace {
+
+// Engine reads done beside the raw reads: their times within the present round of bestMs, the wall
+// time they took there (left out of the round's time), and the best round so far.
+struct EngineTally {
+    bool inRound = false;
+    double round = 0;
+    double spent = 0;
+    double best = -1;
+} engineTally;
+
+void keepEngineBest(double ms)
+{
+    engineTally.best = engineTally.best < 0 ? ms : std::min(engineTally.best, ms);
+}
+
+template <typename T> T *handleOf(const QSqlDatabase &db, const char *type)
+{
+    const QVariant handle = db.driver()->handle();
+    return qstrcmp(handle.typeName(), type) == 0 ? *static_cast<T *const *>(handle.constData()) : nullptr;
+}
+
+size_t engineSqlite(sqlite3 *handle, const QString &sql, const QVariantList &values)
+{
+    const QByteArray text = sql.toUtf8();
+    sqlite3_stmt *stmt = nullptr;
+    if (sqlite3_prepare_v2(handle, text.constData(), int(text.size()), &stmt, nullptr) != SQLITE_OK)
+        throw std::runtime_error(sqlite3_errmsg(handle));
+    std::vector<QByteArray> texts;
+    texts.reserve(size_t(values.size()));
+    for (int i = 0; i < values.size(); ++i) {
+        const QVariant &v = values[i];
+        if (v.isNull())
+            sqlite3_bind_null(stmt, i + 1);
+        else if (v.typeId() == QMetaType::Int || v.typeId() == QMetaType::LongLong || v.typeId() == QMetaType::Bool)
+            sqlite3_bind_int64(stmt, i + 1, v.toLongLong());
+        else if (v.typeId() == QMetaType::Double)
+            sqlite3_bind_double(stmt, i + 1, v.toDouble());
+        else {
+            texts.push_back(v.toString().toUtf8());
+            sqlite3_bind_text(stmt, i + 1, texts.back().constData(), int(texts.back().size()), SQLITE_STATIC);
+        }
+    }
+    size_t bytes = 0;
+    const int n = sqlite3_column_count(stmt);
+    while (sqlite3_step(stmt) == SQLITE_ROW)
+        for (int i = 0; i < n; ++i) {
+            sqlite3_column_text(stmt, i);
+            bytes += size_t(sqlite3_column_bytes(stmt, i));
+        }
+    sqlite3_finalize(stmt);
+    return bytes;
+}
+
+size_t enginePostgres(PGconn *conn, const QString &sql, const QVariantList &values)
+{
+    std::vector<QByteArray> texts(size_t(values.size()));
+    std::vector<const char *> params(size_t(values.size()), nullptr);
+    for (int i = 0; i < values.size(); ++i)
+        if (!values[i].isNull()) {
+            texts[size_t(i)] = values[i].typeId() == QMetaType::Bool ? QByteArray(values[i].toBool() ? "true" : "false")
+                                                                     : values[i].toString().toUtf8();
+            params[size_t(i)] = texts[size_t(i)].constData();
+        }
+    PGresult *res = PQexecParams(conn, numberedPlaceholders(sql).toUtf8().constData(), int(values.size()), nullptr,
+                                 params.data(), nullptr, nullptr, 0);
+    if (PQresultStatus(res) != PGRES_TUPLES_OK && PQresultStatus(res) != PGRES_COMMAND_OK) {
+        const std::string message = PQresultErrorMessage(res);
+        PQclear(res);
+        throw std::runtime_error(message);
+    }
+    size_t bytes = 0;
+    const int rows = PQntuples(res), n = PQnfields(res);
+    for (int r = 0; r < rows; ++r)
+        for (int i = 0; i < n; ++i) {
+            PQgetvalue(res, r, i);
+            bytes += size_t(PQgetlength(res, r, i));
+        }
+    PQclear(res);
+    return bytes;
+}
+
+} // namespace
+
 double bestMs(int rounds, const std::function<void()> &work)
 {
     double out = 1e18;
-    for (int i = 0; i < rounds; ++i)
-        out = std::min(out, timedMs(work));
+    for (int i = 0; i < rounds; ++i) {
+        engineTally.inRound = true;
+        engineTally.round = engineTally.spent = 0;
+        const double took = timedMs(work) - engineTally.spent;
+        engineTally.inRound = false;
+        out = std::min(out, took);
+        if (engineTally.round > 0)
+            keepEngineBest(engineTally.round);
+    }
+    return out;
+}
+
+double engineQueryMs(const QSqlDatabase &db, const QString &sql, const QVariantList &values)
+{
+    QElapsedTimer wall;
+    wall.start();
+    double took = 0;
+    if (sqlite3 *handle = handleOf<sqlite3>(db, "sqlite3*"))
+        took = timedMs([&] { engineSqlite(handle, sql, values); });
+    else if (PGconn *conn =
+                 handleOf<PGconn>(db, "PGconn*") ? handleOf<PGconn>(db, "PGconn*") : handleOf<PGconn>(db, "pg_conn*"))
+        took = timedMs([&] { enginePostgres(conn, sql, values); });
+    else
+        return 0;
+    if (engineTally.inRound) {
+        engineTally.round += took;
+        engineTally.spent += wall.nsecsElapsed() / 1e6;
+    }
+    return took;
+}
+
+double takeEngineMs()
+{
+    const double out = engineTally.best;
+    engineTally.best = -1;
     return out;
 }
 
 double rawQueryMs(const QSqlDatabase &db, const QString &sql, const QVariantList &values)
 {
+    const double engine = engineQueryMs(db, sql, values);
+    if (!engineTally.inRound && engine > 0)
+        keepEngineBest(engine);
     return timedMs([&] {
         QSqlQuery q(db);
         q.setForwardOnly(true);
@@ -420,7 +544,19 @@ namespace orl::bench {
 void printTiming(const char *what, double took, double raw, double target)
 {
     std::printf("%-44s %9.1f ms   raw %8.1f ms   %6.2fx raw   target < %.0f ms %s\n", what, took, raw, took / raw,
-                target, took < target ? "ok" : "MISSED");
+                target, took < target ? "met" : "not met");
+    printEngine(took, takeEngineMs());
+}
+
+void printEngine(double took, double engine, double targetRatio)
+{
+    if (engine <= 0)
+        return;
+    if (targetRatio > 0)
+        std::printf("%-44s %9s      engine %5.1f ms   %6.2fx engine   target <= %.1fx engine %s\n", "", "", engine,
+                    took / engine, targetRatio, took <= targetRatio * engine ? "met" : "not met");
+    else
+        std::printf("%-44s %9s      engine %5.1f ms   %6.2fx engine\n", "", "", engine, took / engine);
 }
 
 int runOnBothBackends(const QString &pgDatabase,

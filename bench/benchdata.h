@@ -73,8 +73,19 @@ void writeRows(const QSqlDatabase &db, const QString &table, const QStringList &
 
 namespace orl::bench {
 
-// One timing as the benches print it: took, the raw queries' time, the ratio and the target.
+// One timing as the benches print it: took, the raw queries' time, the ratio and the target; then, when
+// the raw reads went through rawQueryMs, the engine's own time for them and the ratio to it.
 void printTiming(const char *what, double took, double raw, double target);
+
+// The same statement through the engine's own client library (the SQLite C interface, libpq), every
+// value of every row stepped over as text: the least the database itself does. Milliseconds; 0 for
+// another driver. rawQueryMs does this beside its own read; the best round of bestMs is kept for
+// takeEngineMs (then forgotten).
+double engineQueryMs(const QSqlDatabase &db, const QString &sql, const QVariantList &values);
+double takeEngineMs();
+// A line under a timing: the engine's time and the ratio to it, and, with a target ratio, whether it
+// is met.
+void printEngine(double took, double engine, double targetRatio = 0);
 
 // Runs the bench on a fresh embedded database and then, when ORLENTA_TEST_PG names a server, on a
 // fresh PostgreSQL database of that name, both with the membership schema as "CUSConnection1".

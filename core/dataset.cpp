@@ -2,6 +2,7 @@
 
 #include "values.h"
 
+#include "nativeread.h"
 #include "transaction.h"
 
 #include <QSqlRecord>
@@ -103,18 +104,35 @@ Dataset::~Dataset() = default;
 
 void Dataset::open(const QString &sql, const QVariantList &values)
 {
-    QSqlQuery q = exec(m_db, sql, values);
-    const QSqlRecord rec = q.record();
+    // Read aside first: a failing statement leaves the rows already shown as they are.
+    DatasetCells cells;
+    QStringList names;
+    const bool native = m_nativeReads && readNative(m_db, sql, values, names, cells);
+    if (!native) {
+        QSqlQuery q = exec(m_db, sql, values);
+        const QSqlRecord rec = q.record();
+        names.clear();
+        for (int i = 0; i < rec.count(); ++i)
+            names << rec.fieldName(i);
+        cells.reset(rec.count());
+        for (int row = 0; q.next(); ++row) {
+            cells.appendReadRow();
+            for (int i = 0; i < rec.count(); ++i)
+                cells.setValue(row, i, q.value(i));
+        }
+    }
+    cells.squeeze();
 
+    m_readNatively = native;
     m_sql = sql;
     m_values = values;
-    m_fieldCount = rec.count();
+    m_fieldCount = int(names.size());
     m_fieldNames.clear();
     m_fieldIndex.clear();
     m_columns.assign(size_t(m_fieldCount), nullptr);
     m_ridField = -1;
     for (int i = 0; i < m_fieldCount; ++i) {
-        const QString name = rec.fieldName(i);
+        const QString &name = names[i];
         m_fieldNames << name;
         m_fieldIndex.insert(name.toLower(), i);
         if (name.compare(QLatin1String(kRowIdColumn), Qt::CaseInsensitive) == 0)
@@ -123,17 +141,11 @@ void Dataset::open(const QString &sql, const QVariantList &values)
             m_columns[size_t(i)] = m_table->column(name.toLower());
     }
 
-    m_cells.clear();
-    m_status.clear();
+    m_cells = std::move(cells);
+    m_status.assign(size_t(m_cells.rows()), RowStatus::Unchanged);
     m_original.clear();
     m_buffer.clear();
     m_bufferModified = false;
-    const int n = m_fieldCount;
-    while (q.next()) {
-        for (int i = 0; i < n; ++i)
-            m_cells.push_back(q.value(i));
-        m_status.push_back(RowStatus::Unchanged);
-    }
     m_sortText.clear();
     m_sortField = -1;
     m_state = State::Browse;
@@ -145,7 +157,7 @@ void Dataset::open(const QString &sql, const QVariantList &values)
 void Dataset::close()
 {
     emit aboutToReset();
-    m_cells.clear();
+    m_cells.reset(0);
     m_status.clear();
     m_original.clear();
     m_view.clear();
@@ -272,9 +284,10 @@ QVariant Dataset::valueAt(int row, int field) const
 {
     if (row < 0 || row >= recordCount() || field < 0 || field >= m_fieldCount)
         return {};
-    if (row == m_cursor && m_state != State::Browse)
+    // The edit buffer, unless it was just emptied by a post or cancel whose views are being told.
+    if (row == m_cursor && m_state != State::Browse && !m_buffer.empty())
         return m_buffer[size_t(field)];
-    return m_cells[cellIndex(m_view[size_t(row)], field)];
+    return m_cells.value(m_view[size_t(row)], field);
 }
 
 QVariant Dataset::rowId() const
@@ -359,8 +372,7 @@ void Dataset::edit()
     if (m_state != State::Browse || m_cursor < 0)
         return;
     const int r = m_view[size_t(m_cursor)];
-    m_buffer.assign(m_cells.begin() + qsizetype(cellIndex(r, 0)),
-                    m_cells.begin() + qsizetype(cellIndex(r, 0)) + m_fieldCount);
+    m_buffer = m_cells.rowValues(r);
     m_bufferModified = false;
     setState(State::Edit);
 }
@@ -384,7 +396,7 @@ void Dataset::insert()
 void Dataset::newRow(int at)
 {
     const int r = storageRowCount();
-    m_cells.resize(m_cells.size() + size_t(m_fieldCount));
+    m_cells.appendRow();
     m_status.push_back(RowStatus::Inserted);
     m_buffer.assign(size_t(m_fieldCount), QVariant());
     for (const auto &[field, make] : m_defaults)
@@ -403,15 +415,15 @@ void Dataset::post()
     if (m_state == State::Browse || m_state == State::Inactive)
         return;
     const int r = m_view[size_t(m_cursor)];
-    const size_t base = cellIndex(r, 0);
     if (m_state == State::Edit) {
         bool changed = false;
-        for (int i = 0; i < m_fieldCount && !changed; ++i)
-            changed = compareValues(m_cells[base + size_t(i)], m_buffer[size_t(i)]) != 0 ||
-                      m_cells[base + size_t(i)].isNull() != m_buffer[size_t(i)].isNull();
+        for (int i = 0; i < m_fieldCount && !changed; ++i) {
+            const QVariant stored = m_cells.value(r, i);
+            changed =
+                compareValues(stored, m_buffer[size_t(i)]) != 0 || stored.isNull() != m_buffer[size_t(i)].isNull();
+        }
         if (changed && m_status[size_t(r)] == RowStatus::Unchanged) {
-            m_original.emplace(r, std::vector<QVariant>(m_cells.begin() + qsizetype(base),
-                                                        m_cells.begin() + qsizetype(base) + m_fieldCount));
+            m_original.emplace(r, m_cells.rowValues(r));
             m_status[size_t(r)] = RowStatus::Modified;
         }
         if (!changed) {
@@ -421,10 +433,11 @@ void Dataset::post()
             return;
         }
     }
-    std::move(m_buffer.begin(), m_buffer.end(), m_cells.begin() + qsizetype(base));
-    m_buffer.clear();
+    m_cells.setRow(r, m_buffer);
     m_bufferModified = false;
+    // Views hear of the change while the row still reads from the edit buffer, so it must hold the row.
     emit rowChanged(m_cursor);
+    m_buffer.clear();
     setState(State::Browse);
 }
 
@@ -443,7 +456,7 @@ void Dataset::cancel()
         m_status[size_t(r)] = RowStatus::Discarded;
         if (r == storageRowCount() - 1) {
             m_status.pop_back();
-            m_cells.resize(m_cells.size() - size_t(m_fieldCount));
+            m_cells.popRow();
         }
     });
 }
@@ -526,14 +539,14 @@ void Dataset::cancelUpdates()
             s = RowStatus::Discarded;
         else if (s == RowStatus::Modified || s == RowStatus::Deleted) {
             if (auto it = m_original.find(r); it != m_original.end())
-                std::move(it->second.begin(), it->second.end(), m_cells.begin() + qsizetype(cellIndex(r, 0)));
+                m_cells.setRow(r, it->second);
             s = RowStatus::Unchanged;
         }
     }
     m_original.clear();
     while (!m_status.empty() && m_status.back() == RowStatus::Discarded) {
         m_status.pop_back();
-        m_cells.resize(m_cells.size() - size_t(m_fieldCount));
+        m_cells.popRow();
     }
     m_state = State::Browse;
     rebuildView(keep < storageRowCount() ? keep : -1);
@@ -542,15 +555,12 @@ void Dataset::cancelUpdates()
 
 void Dataset::setStoredValue(int storageRow, int field, const QVariant &value)
 {
-    const size_t at = cellIndex(storageRow, field);
     RowStatus &s = m_status[size_t(storageRow)];
     if (s == RowStatus::Unchanged) {
-        const size_t base = cellIndex(storageRow, 0);
-        m_original.emplace(storageRow, std::vector<QVariant>(m_cells.begin() + qsizetype(base),
-                                                             m_cells.begin() + qsizetype(base) + m_fieldCount));
+        m_original.emplace(storageRow, m_cells.rowValues(storageRow));
         s = RowStatus::Modified;
     }
-    m_cells[at] = value;
+    m_cells.setValue(storageRow, field, value);
     if (m_state != State::Browse && m_cursor >= 0 && m_view[size_t(m_cursor)] == storageRow)
         m_buffer[size_t(field)] = value;
     const auto it = std::find(m_view.begin(), m_view.end(), storageRow);
@@ -599,10 +609,10 @@ void Dataset::applySort()
     }
     const int f = m_sortField;
     const bool asc = m_sortAscending;
-    // Texts are sorted through compact keys: the rows' cells lie far apart, the keys side by side.
+    // Texts are sorted through compact keys that point into the column's text.
     const bool allText = std::all_of(m_view.begin(), m_view.end(), [this, f](int r) {
-        const QVariant &v = m_cells[cellIndex(r, f)];
-        return v.isNull() || v.typeId() == QMetaType::QString;
+        const DatasetCells::Tag t = m_cells.tag(r, f);
+        return t == DatasetCells::Tag::Null || t == DatasetCells::Tag::Text;
     });
     if (allText) {
         struct Key {
@@ -613,9 +623,8 @@ void Dataset::applySort()
         std::vector<Key> keys;
         keys.reserve(m_view.size());
         for (int r : m_view) {
-            const QVariant &v = m_cells[cellIndex(r, f)];
-            keys.push_back({v.isNull() ? QStringView() : QStringView(*static_cast<const QString *>(v.constData())),
-                            v.isNull(), r});
+            const bool null = m_cells.isNull(r, f);
+            keys.push_back({null ? QStringView() : m_cells.text(r, f), null, r});
         }
         std::stable_sort(keys.begin(), keys.end(), [asc](const Key &a, const Key &b) {
             const int c = a.null || b.null ? int(b.null) - int(a.null) : a.text.compare(b.text);
@@ -626,7 +635,7 @@ void Dataset::applySort()
         return;
     }
     std::stable_sort(m_view.begin(), m_view.end(), [this, f, asc](int a, int b) {
-        const int c = compareValues(m_cells[cellIndex(a, f)], m_cells[cellIndex(b, f)]);
+        const int c = compareStored(a, b, f);
         return asc ? c < 0 : c > 0;
     });
 }
@@ -661,10 +670,27 @@ bool Dataset::locate(const QString &field, const QVariant &value, LocateOptions 
     const int f = checkedField(field);
     const bool textual = options & (CaseInsensitive | PartialKey);
     const Qt::CaseSensitivity cs = (options & CaseInsensitive) ? Qt::CaseInsensitive : Qt::CaseSensitive;
-    const QString wanted = textual ? displayText(value) : QString();
+    const QString wanted = displayText(value);
+    const int edited = m_state == State::Browse ? -1 : m_cursor;
     for (int row = 0; row < recordCount(); ++row) {
-        const QVariant v = valueAt(row, f);
+        const int r = m_view[size_t(row)];
         bool match;
+        // A stored text is compared where it lies; its display text is the text itself.
+        if (row != edited && m_cells.tag(r, f) == DatasetCells::Tag::Text) {
+            const QStringView text = m_cells.text(r, f);
+            if (!textual)
+                match = !value.isNull() && text == wanted;
+            else if (options & PartialKey)
+                match = text.startsWith(wanted, cs);
+            else
+                match = text.compare(wanted, cs) == 0;
+            if (match) {
+                moveTo(row);
+                return true;
+            }
+            continue;
+        }
+        const QVariant v = valueAt(row, f);
         if (!textual)
             match = v.isNull() == value.isNull() &&
                     (isNumeric(v) == isNumeric(value) ? compareValues(v, value) == 0
@@ -697,10 +723,31 @@ QString Dataset::insertSql(const QStringList &columns) const
     return sql;
 }
 
-const QVariant &Dataset::loadedValue(int storageRow, int field) const
+QVariant Dataset::loadedValue(int storageRow, int field) const
 {
     const auto it = m_original.find(storageRow);
-    return it == m_original.end() ? m_cells[cellIndex(storageRow, field)] : it->second[size_t(field)];
+    return it == m_original.end() ? m_cells.value(storageRow, field) : it->second[size_t(field)];
+}
+
+// compareValues over stored cells, without making values of numbers and texts.
+int Dataset::compareStored(int a, int b, int field) const
+{
+    using Tag = DatasetCells::Tag;
+    const Tag ta = m_cells.tag(a, field), tb = m_cells.tag(b, field);
+    if (ta == Tag::Null || tb == Tag::Null)
+        return ta == tb ? 0 : (ta == Tag::Null ? -1 : 1);
+    auto numeric = [](Tag t) { return t == Tag::Int || t == Tag::LongLong || t == Tag::ULongLong || t == Tag::Double; };
+    if (numeric(ta) && numeric(tb)) {
+        if (ta != Tag::Double && tb != Tag::Double) {
+            const qint64 x = m_cells.wholeNumber(a, field), y = m_cells.wholeNumber(b, field);
+            return x < y ? -1 : (x > y ? 1 : 0);
+        }
+        const double x = m_cells.number(a, field), y = m_cells.number(b, field);
+        return x < y ? -1 : (x > y ? 1 : 0);
+    }
+    if (ta == Tag::Text && tb == Tag::Text)
+        return m_cells.text(a, field).compare(m_cells.text(b, field));
+    return compareValues(m_cells.value(a, field), m_cells.value(b, field));
 }
 
 QString Dataset::recordName(int storageRow) const
@@ -711,7 +758,7 @@ QString Dataset::recordName(int storageRow) const
             if (const QString text = displayText(loadedValue(storageRow, f)).trimmed(); !text.isEmpty())
                 parts << text;
     if (parts.size() == 1)
-        parts << QStringLiteral("#%1").arg(displayText(m_cells[cellIndex(storageRow, m_ridField)]));
+        parts << QStringLiteral("#%1").arg(displayText(m_cells.value(storageRow, m_ridField)));
     return parts.join(QLatin1Char(' '));
 }
 
@@ -758,7 +805,7 @@ void Dataset::writePending(std::vector<std::pair<int, QVariant>> &newRids)
             tableFields.push_back(f);
     for (int r = 0; r < storageRowCount(); ++r)
         if (m_status[size_t(r)] == RowStatus::Deleted)
-            execMatching(statements, deleteStatement(*m_table), {m_cells[cellIndex(r, m_ridField)]}, r, tableFields);
+            execMatching(statements, deleteStatement(*m_table), {m_cells.value(r, m_ridField)}, r, tableFields);
 
     std::vector<int> written;
     for (int r = 0; r < storageRowCount(); ++r) {
@@ -769,7 +816,7 @@ void Dataset::writePending(std::vector<std::pair<int, QVariant>> &newRids)
         QVariantList values;
         written.clear();
         for (int f = 0; f < m_fieldCount; ++f) {
-            const QVariant &now = m_cells[cellIndex(r, f)];
+            const QVariant now = m_cells.value(r, f);
             if (!m_columns[size_t(f)] ||
                 (compareValues(now, was[size_t(f)]) == 0 && now.isNull() == was[size_t(f)].isNull()))
                 continue;
@@ -779,7 +826,7 @@ void Dataset::writePending(std::vector<std::pair<int, QVariant>> &newRids)
         }
         if (columns.isEmpty())
             continue;
-        values << m_cells[cellIndex(r, m_ridField)];
+        values << m_cells.value(r, m_ridField);
         // Columns another operator changed meanwhile are not overwritten: the update must find
         // them as they were read.
         execMatching(statements, updateStatement(*m_table, columns), values, r, written);
@@ -795,7 +842,7 @@ void Dataset::writePending(std::vector<std::pair<int, QVariant>> &newRids)
             if (!m_columns[size_t(f)])
                 continue;
             columns << m_columns[size_t(f)]->name;
-            values << m_cells[cellIndex(r, f)];
+            values << m_cells.value(r, f);
         }
         QSqlQuery q = exec(m_db, insertSql(columns), values);
         QVariant rid = dialect == Dialect::SQLite ? q.lastInsertId() : (q.next() ? q.value(0) : QVariant());
@@ -806,7 +853,7 @@ void Dataset::writePending(std::vector<std::pair<int, QVariant>> &newRids)
 void Dataset::finishApply(const std::vector<std::pair<int, QVariant>> &newRids)
 {
     for (const auto &[r, rid] : newRids)
-        m_cells[cellIndex(r, m_ridField)] = rid;
+        m_cells.setValue(r, m_ridField, rid);
     for (RowStatus &s : m_status) {
         if (s == RowStatus::Deleted)
             s = RowStatus::Discarded;

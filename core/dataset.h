@@ -1,5 +1,6 @@
 #pragma once
 
+#include "datasetcells.h"
 #include "schema.h"
 #include "sqldialect.h"
 #include "usererror.h"
@@ -59,6 +60,11 @@ public:
 
     // Runs the query with its bound values and loads every row; throws DbError.
     void open(const QString &sql, const QVariantList &values = {});
+    // Rows are read through the connection's own client library where it can be (the default), else
+    // through QSqlQuery; both give the same values. Off: always through QSqlQuery.
+    void setNativeReads(bool on) { m_nativeReads = on; }
+    // The last open read its rows through the client library.
+    bool readNatively() const { return m_readNatively; }
     void close();
     // Runs the last query again, dropping cached changes, and returns to the same row (by rid) if it is still there.
     void refresh();
@@ -148,12 +154,12 @@ public:
     // Storage rows, including rows not visible (filtered out or deleted), for code that walks the cache.
     int storageRowCount() const { return int(m_status.size()); }
     RowStatus rowStatus(int storageRow) const { return m_status[size_t(storageRow)]; }
-    const QVariant &storedValue(int storageRow, int field) const { return m_cells[cellIndex(storageRow, field)]; }
+    QVariant storedValue(int storageRow, int field) const { return m_cells.value(storageRow, field); }
     // Changes a cached row without moving the cursor (for renumbering a document before it is written).
     void setStoredValue(int storageRow, int field, const QVariant &value);
     int storageRowAt(int row) const { return m_view[size_t(row)]; }
     // A cached row's value as it was read (its current value when unchanged or new).
-    const QVariant &loadedValue(int storageRow, int field) const;
+    QVariant loadedValue(int storageRow, int field) const;
 
 signals:
     void afterScroll();
@@ -168,10 +174,7 @@ signals:
     void rowChanged(int row);
 
 private:
-    size_t cellIndex(int storageRow, int field) const
-    {
-        return size_t(storageRow) * size_t(m_fieldCount) + size_t(field);
-    }
+    int compareStored(int a, int b, int field) const;
     int checkedField(const QString &name) const;
     void setState(State state);
     void newRow(int at);
@@ -205,8 +208,10 @@ private:
     int m_ridField = -1;
     QHash<QString, QString> m_labels;
 
-    // Row-major cells of every loaded or added row; m_status has one entry per row.
-    std::vector<QVariant> m_cells;
+    // Cells of every loaded or added row; m_status has one entry per row.
+    DatasetCells m_cells;
+    bool m_nativeReads = true;
+    bool m_readNatively = false;
     std::vector<RowStatus> m_status;
     std::unordered_map<int, std::vector<QVariant>> m_original; // values as loaded, of changed rows
 

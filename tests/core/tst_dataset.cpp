@@ -4,6 +4,7 @@
 #include "support/rows.h"
 #include "support/testdb.h"
 
+#include <QDate>
 #include <QSignalSpy>
 #include <QtTest>
 
@@ -27,6 +28,8 @@ private slots:
     void sortRefusesUnknownField();
     void defaultsAndUntouchedNewRow();
     void notifications();
+    void nativeReadGivesQSqlQueryValues();
+    void cellsGiveBackWhatWasStored();
 
     void stem_data();
     void stem();
@@ -566,6 +569,133 @@ void TestDataset::uniqueClashRetriesFromSavepoint()
     hooks.onUniqueClash = [](const DbError &) { return false; };
     QVERIFY_THROWS_EXCEPTION(DbError, Dataset::applyUpdates({&header}, hooks));
     QVERIFY(header.hasPendingUpdates());
+}
+
+// Rows read through the client library hold, cell by cell, what QSqlQuery gives: type, value, null.
+void TestDataset::nativeReadGivesQSqlQueryValues()
+{
+    ORL_FRESH_DB(fresh);
+    QSqlDatabase db = fresh->db();
+    struct Row {
+        QVariant no, name, date, memo, money, num;
+    };
+    const QVariant null;
+    const std::vector<Row> rows{
+        {"C1", null, null, null, null, null},
+        {"C2", "", "", "", 0.0, 0},
+        {"C3", "王小明", "2024/01/05", "中文 😀 emoji 𠀋", 1234.56, 2147483647},
+        {"C4", "O'Brien \\ \"q\"", "2023-12-31", "line\nbreak\ttab", -0.01, -2147483647},
+        {"C5", "  spaced  ", "1999/9/9", QString(255, QChar(u'長')), 99999999.99, -1},
+    };
+    for (const Row &r : rows)
+        insertRow(db, "class_m",
+                  {{"comp", "總公司"},
+                   {"class_no", r.no},
+                   {"class_name", r.name},
+                   {"class_date", r.date},
+                   {"class_memo", r.memo},
+                   {"class_mon1", r.money},
+                   {"class_num", r.num}});
+    insertRow(db, "class_m", {{"comp", "分公司"}, {"class_no", "X"}});
+
+    const QStringList queries{
+        "select * from class_m where comp = ? order by class_no",
+        // Values the statement makes: a large integer, a decimal, a count, a constant text, a date.
+        "select class_no, cast(class_num as bigint) * 1000000 as big, class_mon1 * 100 as cents,"
+        " (select count(*) from class_m) as n, 'x?y' as lit,"
+        " cast(case when class_num > 0 then '2024-02-29' end as date) as d"
+        " from class_m where comp = ? order by class_no",
+        "select class_no from class_m where comp = ? and class_num > ?",
+    };
+    for (const QString &sql : queries) {
+        const QVariantList values = sql.endsWith('?') ? QVariantList{"總公司", 0} : QVariantList{"總公司"};
+        Dataset fast(db, "class_m"), plain(db, "class_m");
+        plain.setNativeReads(false);
+        fast.open(sql, values);
+        plain.open(sql, values);
+        QVERIFY2(fast.readNatively(), qPrintable(sql));
+        QVERIFY(!plain.readNatively());
+        QCOMPARE(fast.fieldNames(), plain.fieldNames());
+        QCOMPARE(fast.recordCount(), plain.recordCount());
+        for (int r = 0; r < plain.recordCount(); ++r)
+            for (int f = 0; f < plain.fieldCount(); ++f) {
+                const QVariant a = fast.valueAt(r, f), b = plain.valueAt(r, f);
+                const QByteArray where = QStringLiteral("%1 row %2 %3: %4 / %5")
+                                             .arg(sql)
+                                             .arg(r)
+                                             .arg(plain.fieldNames()[f], a.toString(), b.toString())
+                                             .toUtf8();
+                QVERIFY2(a.typeId() == b.typeId(), where);
+                QVERIFY2(a.isNull() == b.isNull(), where);
+                QVERIFY2(a == b, where);
+                QVERIFY2(a.toString().isNull() == b.toString().isNull(), where);
+            }
+    }
+
+    // Texts read natively sort and locate as before, and a change is written back.
+    Dataset ds(db, "class_m");
+    ds.open(queries[0], {"總公司"});
+    ds.setSort("class_name DESC");
+    QCOMPARE(ds.text("class_no"), "C1"); // the cursor stays on its row
+    ds.first();
+    QCOMPARE(ds.text("class_name"), "王小明");
+    QVERIFY(ds.locate("class_memo", "中文 😀", Dataset::PartialKey));
+    QCOMPARE(ds.text("class_no"), "C3");
+    ds.setValue("class_memo", "改過");
+    ds.applyUpdates();
+    QCOMPARE(stored(db, "select class_memo from class_m where class_no = ?", {"C3"}), QStringList{"改過"});
+    QVERIFY(ds.locate("class_num", -1));
+    QCOMPARE(ds.text("class_no"), "C5");
+}
+
+// Cells read back as stored, through the changes a column goes through: nulls only, then values,
+// texts replaced by shorter and longer ones, rows added and taken away.
+void TestDataset::cellsGiveBackWhatWasStored()
+{
+    const QVariantList values{QVariant(),
+                              QVariant(QMetaType::fromType<QString>()),
+                              QVariant(QMetaType::fromType<int>()),
+                              QString(""),
+                              QString(),
+                              "王小明 😀",
+                              true,
+                              -7,
+                              -(qlonglong(1) << 40),
+                              qulonglong(1) << 63,
+                              12.25,
+                              QDate(2024, 2, 29),
+                              QByteArray("\0b", 2)};
+    auto same = [](const QVariant &a, const QVariant &b) {
+        return a.typeId() == b.typeId() && a.isNull() == b.isNull() && a == b &&
+               a.toString().isNull() == b.toString().isNull();
+    };
+    DatasetCells cells;
+    cells.reset(2);
+    // A column of nulls read from the database, then every value in its last row in turn.
+    for (int r = 0; r < 3; ++r) {
+        cells.appendReadRow();
+        cells.setNull(r, 0, QMetaType::QString);
+        cells.setNull(r, 1, QMetaType::QString);
+    }
+    for (const QVariant &v : values) {
+        cells.setValue(2, 1, v);
+        QVERIFY2(same(cells.value(2, 1), v), qPrintable(v.toString()));
+        QVERIFY(same(cells.value(1, 1), QVariant(QMetaType::fromType<QString>())));
+    }
+    cells.setValue(0, 1, "長一點的文字");
+    cells.setValue(0, 1, "短");
+    cells.setValue(1, 1, "other");
+    QCOMPARE(cells.value(0, 1), QVariant("短"));
+    QCOMPARE(cells.value(1, 1), QVariant("other"));
+    // A new row is blank (invalid values), also in a column of typed nulls; taking it away leaves the rest.
+    cells.appendRow();
+    QVERIFY(!cells.value(3, 0).isValid());
+    QVERIFY(same(cells.value(2, 0), QVariant(QMetaType::fromType<QString>())));
+    cells.setValue(3, 0, QDate(2020, 1, 1));
+    cells.popRow();
+    QCOMPARE(cells.rows(), 3);
+    QVERIFY(same(cells.value(2, 0), QVariant(QMetaType::fromType<QString>())));
+    QCOMPARE(cells.value(2, 1), QVariant(QByteArray("\0b", 2)));
 }
 
 QTEST_GUILESS_MAIN(TestDataset)
