@@ -1,6 +1,7 @@
 #include "fees.h"
 
 #include "sqldialect.h"
+#include "usererror.h"
 
 #include <algorithm>
 #include <numeric>
@@ -91,6 +92,12 @@ bool saveSettlement(DocumentKind kind, const QString &company, Dataset &header, 
                 documents.storedValue(r, acctNoField).toString() == old)
                 documents.setStoredValue(r, acctNoField, fresh);
     };
+    // changed() is meant to throw; should it return, the save still stops here.
+    auto reject = [&](int row) {
+        const QString no = documents.storedValue(row, noField).toString();
+        changed(no);
+        throw UserError(QStringLiteral("單據 %1 已被其他人員變更。").arg(no));
+    };
     how.beforeWrite = [&] {
         for (int r = 0; r < documents.storageRowCount(); ++r) {
             if (documents.rowStatus(r) != Dataset::RowStatus::Modified)
@@ -98,7 +105,7 @@ bool saveSettlement(DocumentKind kind, const QString &company, Dataset &header, 
             const qint64 rid = documents.storedValue(r, ridField).toLongLong();
             const auto was = loaded.constFind(rid);
             if (was == loaded.constEnd())
-                changed(documents.storedValue(r, noField).toString());
+                reject(r);
             // Touching the row with the loaded values as condition locks it until commit, so a
             // settlement saved meanwhile by another operator is seen here and not settled twice.
             QString sql = QStringLiteral("update stock_m set stock_ar = stock_ar where rid = ? and comp = ? "
@@ -109,7 +116,7 @@ bool saveSettlement(DocumentKind kind, const QString &company, Dataset &header, 
                 values << *was->acctNo;
             }
             if (exec(documents.database(), sql, values).numRowsAffected() != 1)
-                changed(documents.storedValue(r, noField).toString());
+                reject(r);
         }
     };
     return applyNumbered(rule, company, header, {&documents}, how);
