@@ -70,10 +70,10 @@ ReportObject newObject(const QString &what, const QPointF &at)
     o.w = 30;
     o.h = 5;
     if (what.startsWith(QLatin1String("field:"))) {
-        const QString spec = what.mid(6);
-        const qsizetype bar = spec.lastIndexOf(QLatin1Char('|'));
-        o.text = spec.left(bar);
-        o.name = bar >= 0 ? spec.mid(bar + 1) : QString();
+        const QString dropped = what.mid(6);
+        const qsizetype bar = dropped.lastIndexOf(QLatin1Char('|'));
+        o.text = dropped.left(bar);
+        o.name = bar >= 0 ? dropped.mid(bar + 1) : QString();
     } else if (what == QLatin1String("new:text")) {
         o.text = QStringLiteral("文字");
     } else if (what == QLatin1String("new:line")) {
