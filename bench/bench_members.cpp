@@ -193,7 +193,7 @@ int main(int argc, char **argv)
             q.prepare(QStringLiteral("insert into custom (comp, cus_no, cus_name, cus_add, cus_tel1, cus_birth) "
                                      "values (?,?,?,?,?,?)"));
             for (const SheetRow &sheetRow : table.rows) {
-                const QStringList &row = sheetRow.cells;
+                const QStringList row = sheetRow.texts();
                 for (const QVariant &v : QVariantList{session().company, row[0], row[1], row[3], row[5], row[8]})
                     q.addBindValue(v);
                 q.exec();

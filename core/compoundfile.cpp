@@ -19,23 +19,24 @@ constexpr quint32 kNoEntry = 0xFFFFFFFF;
 constexpr int kHeaderSize = 512;
 constexpr int kEntrySize = 128;
 constexpr int kHeaderFatEntries = 109;
+constexpr quint32 kMaxSector = 0xFFFFFFFA; // higher numbers mark free, end-of-chain and table sectors
 
-[[noreturn]] void damaged(const char *what)
+[[noreturn]] void damaged(QStringView what)
 {
-    throw SheetError(QStringLiteral("活頁簿損壞（%1）").arg(QLatin1String(what)));
+    throw SheetError(QStringLiteral("活頁簿損壞（%1）").arg(what));
 }
 
 quint32 u32(const QByteArray &b, qsizetype at)
 {
     if (at < 0 || at + 4 > b.size())
-        damaged("超出檔案範圍");
+        damaged(u"超出檔案範圍");
     return qFromLittleEndian<quint32>(b.constData() + at);
 }
 
 quint16 u16(const QByteArray &b, qsizetype at)
 {
     if (at < 0 || at + 2 > b.size())
-        damaged("超出檔案範圍");
+        damaged(u"超出檔案範圍");
     return qFromLittleEndian<quint16>(b.constData() + at);
 }
 
@@ -57,13 +58,18 @@ public:
         : m_file(file)
     {
         if (!isCompoundFile(file) || file.size() < kHeaderSize)
-            damaged("不是複合文件");
+            damaged(u"不是複合文件");
         const int shift = u16(file, 0x1E);
         if (shift != 9 && shift != 12)
-            damaged("磁區大小");
+            damaged(u"磁區大小");
         m_sector = 1 << shift;
-        m_miniSector = 1 << u16(file, 0x20);
+        if (u16(file, 0x20) != 6)
+            damaged(u"迷你磁區大小");
+        m_miniSector = 64;
         m_cutoff = u32(file, 0x38);
+        // Every sector the header and the tables name lies in the file, so no table or chain can be
+        // longer than the file has sectors.
+        m_fileSectors = quint32(std::min<qsizetype>((file.size() - 1) / m_sector, kMaxSector));
         readFat();
         m_miniFat = table(chain(u32(file, 0x3C)));
     }
@@ -73,7 +79,7 @@ public:
         const QByteArray dir = data(chain(u32(m_file, 0x30)));
         const QByteArray root = dir.left(kEntrySize);
         if (root.size() < kEntrySize)
-            damaged("目錄");
+            damaged(u"目錄");
         for (qsizetype at = 0; at + kEntrySize <= dir.size(); at += kEntrySize) {
             if (dir[at + 0x42] != 2) // a stream
                 continue;
@@ -93,7 +99,7 @@ public:
                 s.data = data(chain(start));
             }
             if (s.data.size() < qsizetype(size))
-                damaged("資料流太短");
+                damaged(u"資料流太短");
             s.data.truncate(size);
             return s;
         }
@@ -108,13 +114,17 @@ private:
     {
         std::vector<quint32> fatSectors;
         const quint32 count = u32(m_file, 0x2C);
+        if (count > m_fileSectors)
+            damaged(u"配置表的磁區數超過檔案的磁區數");
         for (int i = 0; i < kHeaderFatEntries && fatSectors.size() < count; ++i)
             fatSectors.push_back(u32(m_file, 0x4C + 4 * i));
-        // Further FAT sectors are listed in a chain of DIFAT sectors.
+        // Further FAT sectors are listed in a chain of DIFAT sectors, each visited once.
         quint32 difat = u32(m_file, 0x44);
-        for (quint32 n = 0; difat < kFatSector && fatSectors.size() < count; ++n) {
-            if (n > count)
-                damaged("配置表");
+        std::vector<bool> visited(m_fileSectors);
+        while (difat < kFatSector && fatSectors.size() < count) {
+            if (difat >= m_fileSectors || visited[difat])
+                damaged(u"配置表的磁區鏈重複或超出檔案");
+            visited[difat] = true;
             const int perSector = m_sector / 4 - 1;
             for (int i = 0; i < perSector && fatSectors.size() < count; ++i)
                 fatSectors.push_back(u32(m_file, sectorOffset(difat) + 4 * i));
@@ -132,13 +142,16 @@ private:
         return out;
     }
 
-    // The sectors of a chain in order; a chain that loops or leaves the table is damage.
+    // The sectors of a chain in order; a chain that comes back to a sector or leaves the table
+    // is damage.
     static std::vector<quint32> follow(const std::vector<quint32> &table, quint32 start)
     {
         std::vector<quint32> out;
+        std::vector<bool> visited(table.size());
         for (quint32 s = start; s != kEndOfChain && s != kFree;) {
-            if (s >= table.size() || out.size() >= table.size())
-                damaged("磁區鏈");
+            if (s >= table.size() || visited[s])
+                damaged(u"磁區鏈重複或超出配置表");
+            visited[s] = true;
             out.push_back(s);
             s = table[s];
         }
@@ -157,7 +170,7 @@ private:
             if (at + m_sector > m_file.size()) {
                 // The last sector of a file may be cut short.
                 if (at >= m_file.size())
-                    damaged("磁區超出檔案");
+                    damaged(u"磁區超出檔案");
                 out += m_file.mid(at);
             } else {
                 out += QByteArray::fromRawData(m_file.constData() + at, m_sector);
@@ -172,7 +185,7 @@ private:
         for (quint32 s : sectors) {
             const qsizetype at = qsizetype(s) * m_miniSector;
             if (at + m_miniSector > mini.size())
-                damaged("迷你資料流");
+                damaged(u"迷你資料流");
             out += mini.mid(at, m_miniSector);
         }
         return out;
@@ -181,6 +194,7 @@ private:
     const QByteArray &m_file;
     int m_sector = 512;
     int m_miniSector = 64;
+    quint32 m_fileSectors = 0;
     quint32 m_cutoff = kMiniStreamCutoff;
     std::vector<quint32> m_fat;
     std::vector<quint32> m_miniFat;

@@ -1,16 +1,16 @@
 #include "sheetreader.h"
 
 #include "compoundfile.h"
+#include "sheetbuilder.h"
+#include "xlsreader.h"
 
 #include <QFile>
 #include <QHash>
-#include <QTemporaryFile>
 #include <QXmlStreamReader>
 
-#include <freexl.h>
-#include <minizip/unzip.h>
+#include <algorithm>
 
-#include <memory>
+#include <minizip/unzip.h>
 
 namespace orl {
 
@@ -30,27 +30,6 @@ int SheetTable::column(const QString &heading) const
 
 namespace {
 
-QString numberText(double v)
-{
-    // Whole numbers without decimals: member numbers and phone numbers are often typed as numbers.
-    if (v == double(qint64(v)) && std::abs(v) < 1e15)
-        return QString::number(qint64(v));
-    return QString::number(v, 'g', 15);
-}
-
-void addRow(SheetTable &table, int number, QStringList row, bool &headingDone)
-{
-    while (!row.isEmpty() && row.last().isEmpty())
-        row.removeLast();
-    if (!headingDone) {
-        table.headings = row;
-        headingDone = true;
-        return;
-    }
-    if (!row.isEmpty())
-        table.rows.push_back({number, std::move(row)});
-}
-
 bool isZip(const QString &path)
 {
     QFile f(path);
@@ -59,131 +38,37 @@ bool isZip(const QString &path)
     return f.read(4) == QByteArray("PK\x03\x04", 4);
 }
 
+QString megabytes(qint64 bytes)
+{
+    return QString::number(double(bytes) / (1 << 20), 'g', 4);
+}
+
 // ---- Excel 97-2003 ----------------------------------------------------------------------------
 
-// The file FreeXL reads. FreeXL reads a workbook only from ordinary sectors: one under 4 KiB,
-// which the compound file keeps in its mini stream, is copied into a file of its own and made
-// long enough with zero bytes after the last sheet (FreeXL passes over them as empty records; a
-// record of any other kind there makes it fail).
-class XlsFile
+// The whole .xls file: the compound file's sectors may lie anywhere in it.
+QByteArray readXlsFile(const QString &path, const SheetLimits &limits)
 {
-public:
-    explicit XlsFile(const QString &path)
-        : m_path(path)
-    {
-        QFile f(path);
-        if (!f.open(QIODevice::ReadOnly))
-            throw SheetError(QStringLiteral("無法開啟檔案 %1").arg(path));
-        const QByteArray bytes = f.readAll();
-        if (!compoundfile::isCompoundFile(bytes))
-            return;
-        std::optional<compoundfile::Stream> book = compoundfile::readStream(bytes, QStringLiteral("Workbook"));
-        if (!book || !book->inMiniStream)
-            return;
-        QByteArray data = book->data;
-        data.append(QByteArray(std::max<qsizetype>(compoundfile::kMiniStreamCutoff - data.size(), 0), '\0'));
-        m_copy = std::make_unique<QTemporaryFile>();
-        if (!m_copy->open() || m_copy->write(compoundfile::writeSingleStream(QStringLiteral("Workbook"), data)) < 0 ||
-            !m_copy->flush())
-            throw SheetError(QStringLiteral("無法建立暫存檔：%1").arg(m_copy->errorString()));
-        m_copy->close(); // the file stays until the copy goes
-        m_path = m_copy->fileName();
-    }
-    QString path() const { return m_path; }
-
-private:
-    QString m_path;
-    std::unique_ptr<QTemporaryFile> m_copy;
-};
-
-// An open workbook; FreeXL reads from the file until it is closed.
-struct XlsHandle {
-    std::unique_ptr<XlsFile> file;
-    const void *h = nullptr;
-    ~XlsHandle()
-    {
-        if (h)
-            freexl_close(h);
-    }
-};
-
-void openXls(const QString &path, XlsHandle &xls)
-{
-    xls.file = std::make_unique<XlsFile>(path);
-    // FreeXL can say yes and hand back no workbook.
-    if (freexl_open(QFile::encodeName(xls.file->path()).constData(), &xls.h) != FREEXL_OK || !xls.h)
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly))
+        throw SheetError(QStringLiteral("無法開啟檔案 %1").arg(path));
+    if (f.size() > limits.fileBytes)
+        throw SheetError(QStringLiteral("活頁簿檔案超過 %1 MB 的上限").arg(megabytes(limits.fileBytes)));
+    const QByteArray bytes = f.readAll();
+    if (!compoundfile::isCompoundFile(bytes))
         throw SheetError(QStringLiteral("不是可讀取的 Excel 活頁簿: %1").arg(path));
-}
-
-QStringList xlsSheetNames(const XlsHandle &xls)
-{
-    unsigned int count = 0;
-    if (freexl_get_info(xls.h, FREEXL_BIFF_SHEET_COUNT, &count) != FREEXL_OK)
-        throw SheetError(QStringLiteral("活頁簿損壞"));
-    QStringList names;
-    for (unsigned short i = 0; i < count; ++i) {
-        const char *name = nullptr;
-        if (freexl_get_worksheet_name(xls.h, i, &name) != FREEXL_OK)
-            throw SheetError(QStringLiteral("活頁簿損壞"));
-        names << QString::fromUtf8(name);
-    }
-    return names;
-}
-
-SheetTable readXls(const QString &path, const QString &sheetName)
-{
-    XlsHandle xls;
-    openXls(path, xls);
-    const int index = int(xlsSheetNames(xls).indexOf(sheetName));
-    if (index < 0)
-        throw SheetError(QStringLiteral("活頁簿沒有工作表 \"%1\"").arg(sheetName));
-    unsigned int rows = 0;
-    unsigned short cols = 0;
-    if (freexl_select_active_worksheet(xls.h, (unsigned short)index) != FREEXL_OK ||
-        freexl_worksheet_dimensions(xls.h, &rows, &cols) != FREEXL_OK)
-        throw SheetError(QStringLiteral("工作表 \"%1\" 無法讀取").arg(sheetName));
-    SheetTable table;
-    bool headingDone = false;
-    for (unsigned int r = 0; r < rows; ++r) {
-        QStringList row;
-        for (unsigned short c = 0; c < cols; ++c) {
-            FreeXL_CellValue v;
-            if (freexl_get_cell_value(xls.h, r, c, &v) != FREEXL_OK)
-                throw SheetError(QStringLiteral("工作表 \"%1\" 第 %2 列無法讀取").arg(sheetName).arg(r + 1));
-            switch (v.type) {
-            case FREEXL_CELL_INT:
-                row << QString::number(v.value.int_value);
-                break;
-            case FREEXL_CELL_DOUBLE:
-                row << numberText(v.value.double_value);
-                break;
-            case FREEXL_CELL_TEXT:
-            case FREEXL_CELL_SST_TEXT:
-                row << QString::fromUtf8(v.value.text_value);
-                break;
-            case FREEXL_CELL_DATE:
-            case FREEXL_CELL_DATETIME:
-                row << QString::fromUtf8(v.value.text_value).left(10).replace(QLatin1Char('-'), QLatin1Char('/'));
-                break;
-            case FREEXL_CELL_TIME:
-                row << QString::fromUtf8(v.value.text_value);
-                break;
-            default:
-                row << QString();
-            }
-        }
-        addRow(table, int(r + 1), std::move(row), headingDone);
-    }
-    return table;
+    return bytes;
 }
 
 // ---- Excel 2007+ --------------------------------------------------------------------------------
 
+// The parts of an .xlsx workbook. Each is inflated only as far as the limits allow: its stated
+// size and ratio are checked first, and the inflated bytes may not go beyond the stated size.
 class Zip
 {
 public:
-    explicit Zip(const QString &path)
+    Zip(const QString &path, const SheetLimits &limits)
         : m_zip(unzOpen64(QFile::encodeName(path).constData()))
+        , m_limits(limits)
     {
         if (!m_zip)
             throw SheetError(QStringLiteral("不是可讀取的 Excel 活頁簿: %1").arg(path));
@@ -196,21 +81,35 @@ public:
 
     QByteArray read(const QString &name)
     {
-        if (!has(name) || unzOpenCurrentFile(m_zip) != UNZ_OK)
+        unz_file_info64 info{};
+        if (!has(name) || unzGetCurrentFileInfo64(m_zip, &info, nullptr, 0, nullptr, 0, nullptr, 0) != UNZ_OK)
             throw SheetError(QStringLiteral("活頁簿缺少 %1").arg(name));
+        const quint64 size = info.uncompressed_size;
+        if (size > quint64(m_limits.partBytes))
+            throw SheetError(
+                QStringLiteral("活頁簿的 %1 解壓縮後超過 %2 MB 的上限").arg(name, megabytes(m_limits.partBytes)));
+        if (size > quint64(m_limits.ratioFloor) &&
+            size / std::max<quint64>(info.compressed_size, 1) >= quint64(m_limits.ratio))
+            throw SheetError(QStringLiteral("活頁簿的 %1 壓縮比超過 %2 倍的上限").arg(name).arg(m_limits.ratio));
+        if (unzOpenCurrentFile(m_zip) != UNZ_OK)
+            throw SheetError(QStringLiteral("活頁簿的 %1 損壞").arg(name));
         QByteArray out;
         char buf[65536];
         int n = 0;
-        while ((n = unzReadCurrentFile(m_zip, buf, sizeof buf)) > 0)
+        while ((n = unzReadCurrentFile(m_zip, buf, sizeof buf)) > 0) {
+            if (quint64(out.size()) + quint64(n) > size)
+                break;
             out.append(buf, n);
+        }
         unzCloseCurrentFile(m_zip);
-        if (n < 0)
+        if (n != 0 || quint64(out.size()) != size)
             throw SheetError(QStringLiteral("活頁簿的 %1 損壞").arg(name));
         return out;
     }
 
 private:
     unzFile m_zip;
+    SheetLimits m_limits;
 };
 
 void checkXml(const QXmlStreamReader &xml, const QString &part)
@@ -259,7 +158,7 @@ std::vector<XlsxSheet> xlsxSheets(Zip &zip)
     return sheets;
 }
 
-QStringList sharedStrings(Zip &zip)
+QStringList sharedStrings(Zip &zip, const SheetLimits &limits)
 {
     QStringList out;
     if (!zip.has(QStringLiteral("xl/sharedStrings.xml")))
@@ -277,9 +176,11 @@ QStringList sharedStrings(Zip &zip)
             else if (xml.name() == QLatin1String("t") && !inPhonetic)
                 current += xml.readElementText();
         } else if (xml.isEndElement()) {
-            if (xml.name() == QLatin1String("si"))
+            if (xml.name() == QLatin1String("si")) {
+                if (out.size() >= limits.cells)
+                    throw SheetError(QStringLiteral("活頁簿的文字超過 %1 個的上限").arg(limits.cells));
                 out << current;
-            else if (xml.name() == QLatin1String("rPh"))
+            } else if (xml.name() == QLatin1String("rPh"))
                 inPhonetic = false;
         }
     }
@@ -287,49 +188,49 @@ QStringList sharedStrings(Zip &zip)
     return out;
 }
 
-// "BC12" -> 54 (0-based column).
-int columnOf(QStringView ref)
+// "BC12" -> 54 (0-based column); past the limit the count stops, so the caller refuses it.
+int columnOf(QStringView ref, int limit)
 {
     int col = 0;
     for (QChar ch : ref) {
         if (!ch.isLetter())
             break;
         col = col * 26 + (ch.toUpper().unicode() - 'A' + 1);
+        if (col > limit)
+            break;
     }
     return col - 1;
 }
 
-SheetTable readXlsx(const QString &path, const QString &sheetName)
+SheetTable readXlsx(const QString &path, const QString &sheetName, const SheetLimits &limits)
 {
-    Zip zip(path);
+    Zip zip(path, limits);
     QString part;
     for (const XlsxSheet &s : xlsxSheets(zip))
         if (s.name == sheetName)
             part = s.part;
     if (part.isEmpty())
         throw SheetError(QStringLiteral("活頁簿沒有工作表 \"%1\"").arg(sheetName));
-    const QStringList strings = sharedStrings(zip);
+    const QStringList strings = sharedStrings(zip, limits);
     QXmlStreamReader xml(zip.read(part));
-    SheetTable table;
-    bool headingDone = false;
-    QStringList row;
+    SheetBuilder builder(sheetName, limits);
     int nextColumn = 0;
     int rowNumber = 0;
     while (!xml.atEnd()) {
         xml.readNext();
         if (xml.isStartElement() && xml.name() == QLatin1String("row")) {
             // Rows missing from the file are empty rows; only the heading row must come first.
-            row.clear();
             nextColumn = 0;
             bool numbered = false;
             const int r = xml.attributes().value(QLatin1String("r")).toInt(&numbered);
             rowNumber = numbered && r > rowNumber ? r : rowNumber + 1;
+            builder.startRow(rowNumber);
         } else if (xml.isEndElement() && xml.name() == QLatin1String("row")) {
-            addRow(table, rowNumber, row, headingDone);
+            builder.endRow();
         } else if (xml.isStartElement() && xml.name() == QLatin1String("c")) {
             const auto a = xml.attributes();
             const QStringView ref = a.value(QLatin1String("r"));
-            const int col = ref.isEmpty() ? nextColumn : columnOf(ref);
+            const int col = ref.isEmpty() ? nextColumn : columnOf(ref, limits.columns);
             const QStringView type = a.value(QLatin1String("t"));
             QString value;
             while (xml.readNextStartElement()) {
@@ -359,40 +260,35 @@ SheetTable readXlsx(const QString &path, const QString &sheetName)
                 bool ok = false;
                 const double d = value.toDouble(&ok);
                 if (ok)
-                    value = numberText(d);
+                    value = sheetNumberText(d);
             }
-            if (col < 0 || col > 16383)
-                throw SheetError(
-                    QStringLiteral("工作表 \"%1\" 第 %2 列的儲存格位置錯誤").arg(sheetName).arg(rowNumber));
-            while (row.size() <= col)
-                row << QString();
-            row[col] = value;
+            builder.set(col, std::move(value));
             nextColumn = col + 1;
         }
     }
     checkXml(xml, part);
-    return table;
+    return builder.take();
 }
 
 } // namespace
 
-SheetTable readSheet(const QString &path, const QString &sheetName)
+SheetTable readSheet(const QString &path, const QString &sheetName, const SheetLimits &limits)
 {
-    return isZip(path) ? readXlsx(path, sheetName) : readXls(path, sheetName);
+    if (isZip(path))
+        return readXlsx(path, sheetName, limits);
+    return xls::readSheet(readXlsFile(path, limits), sheetName, limits);
 }
 
-QStringList sheetNames(const QString &path)
+QStringList sheetNames(const QString &path, const SheetLimits &limits)
 {
     if (isZip(path)) {
-        Zip zip(path);
+        Zip zip(path, limits);
         QStringList names;
         for (const XlsxSheet &s : xlsxSheets(zip))
             names << s.name;
         return names;
     }
-    XlsHandle xls;
-    openXls(path, xls);
-    return xlsSheetNames(xls);
+    return xls::sheetNames(readXlsFile(path, limits));
 }
 
 } // namespace orl

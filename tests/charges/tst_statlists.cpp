@@ -674,9 +674,9 @@ void TestStatlists::exportReadBack()
     QCOMPARE(t.headings.join('|'),
              QString("單別|日期|單號|會員編號|會員名稱|電話|稅別|小計|稅金|合計|已收金額|未收金額|統編|發票號碼"));
     QCOMPARE(int(t.rows.size()), 2);
-    QCOMPARE(t.rows[0].cells.mid(0, 12).join('|'),
+    QCOMPARE(t.rows[0].texts().mid(0, 12).join('|'),
              QString("銷售|2024/05/01|S24050101|A001|A001|02|免稅|100|0|100|100|0"));
-    QCOMPARE(t.rows[1].cells.value(2), QString("S24060101"));
+    QCOMPARE(t.rows[1].value(2), QString("S24060101"));
     QFile::remove(path);
 }
 

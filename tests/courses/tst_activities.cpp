@@ -414,7 +414,7 @@ QStringList sheetDump(const QString &path)
     const SheetTable t = readSheet(path, sheetNames(path).value(0));
     QStringList out{t.headings.join('|')};
     for (const SheetRow &r : t.rows)
-        out << r.cells.join('|');
+        out << r.texts().join('|');
     return out;
 }
 
