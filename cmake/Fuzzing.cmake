@@ -4,8 +4,8 @@
 # orlenta_add_fuzzer(<name> SOURCES <harness.cpp> <project sources...> LIBS <libraries...>
 #                    SEEDS <folders or files...>)
 #
-# Builds the executable <name>, which takes input files as arguments the way libFuzzer does, and
-# registers two tests:
+# Builds the executable <name>, which takes input files as arguments the way libFuzzer does
+# (project sources several fuzzers list are compiled once), and registers two tests:
 #   <name>_regressions  runs every input saved in fuzz/regressions/<name>/ and every seed once;
 #   <name>_run          fuzzes for ORLENTA_FUZZ_SECONDS, starting from a copy of the seeds.
 # An input that crashes, leaks, hangs or runs out of memory is saved in fuzz/regressions/<name>/
@@ -19,7 +19,6 @@ set(ORLENTA_FUZZ_FLAGS -fsanitize=fuzzer,address,undefined -fno-sanitize-recover
 
 function(orlenta_add_fuzzer name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS;SEEDS" ${ARGN})
-  add_executable(${name} ${ARG_SOURCES})
   set(dirs "${PROJECT_SOURCE_DIR}")
   foreach(s IN LISTS ARG_SOURCES)
     get_filename_component(p "${s}" ABSOLUTE)
@@ -27,10 +26,32 @@ function(orlenta_add_fuzzer name)
     list(APPEND dirs "${d}")
   endforeach()
   list(REMOVE_DUPLICATES dirs)
+  # A project source outside fuzz/ is compiled once, in an object library of its own that every
+  # fuzzer listing it shares.
+  set(own "")
+  set(shared "")
+  foreach(s IN LISTS ARG_SOURCES)
+    get_filename_component(p "${s}" ABSOLUTE)
+    file(RELATIVE_PATH rel "${CMAKE_CURRENT_SOURCE_DIR}" "${p}")
+    if(NOT rel MATCHES "^\\.\\./" OR NOT p MATCHES "\\.(cpp|c)$")
+      list(APPEND own "${p}")
+      continue()
+    endif()
+    file(RELATIVE_PATH rel "${PROJECT_SOURCE_DIR}" "${p}")
+    string(MAKE_C_IDENTIFIER "fuzzobj_${rel}" object)
+    if(NOT TARGET ${object})
+      add_library(${object} OBJECT "${p}")
+      target_include_directories(${object} PRIVATE ${dirs})
+      target_compile_options(${object} PRIVATE ${ORLENTA_FUZZ_FLAGS})
+      target_link_libraries(${object} PRIVATE orlenta_options ${ARG_LIBS})
+    endif()
+    list(APPEND shared ${object})
+  endforeach()
+  add_executable(${name} ${own})
   target_include_directories(${name} PRIVATE ${dirs})
   target_compile_options(${name} PRIVATE ${ORLENTA_FUZZ_FLAGS})
   target_link_options(${name} PRIVATE ${ORLENTA_FUZZ_FLAGS})
-  target_link_libraries(${name} PRIVATE orlenta_options ${ARG_LIBS})
+  target_link_libraries(${name} PRIVATE orlenta_options ${shared} ${ARG_LIBS})
   add_dependencies(fuzzers ${name})
 
   set(seeds "")
