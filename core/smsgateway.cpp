@@ -49,7 +49,10 @@ QString failure(const SmsRecipient &r, const HttpResponse &response, const QStri
 {
     const QString who = r.name.isEmpty() ? r.mobile : QStringLiteral("%1 (%2)").arg(r.name, r.mobile);
     const QString host = QString::fromUtf8(response.host);
-    const QString why = response.error.isEmpty() ? QStringLiteral("回應狀態 %1").arg(response.status) : response.error;
+    QString why = response.error.isEmpty() ? QStringLiteral("回應狀態 %1").arg(response.status) : response.error;
+    if (!response.location.isEmpty())
+        why += QStringLiteral(" (轉址到 %1, 沒有確認發送成功; 請檢查 sms/sendBase)")
+                   .arg(QString::fromUtf8(response.location));
     return hideAccount(QStringLiteral("發送給 %1 時 %2 失敗: %3\n其後的名單沒有發送.").arg(who, host, why), account);
 }
 

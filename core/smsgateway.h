@@ -83,8 +83,8 @@ struct SendOutcome {
 };
 
 // Sends to the recipients to send, one request at a time in list order; each answer is reported
-// as it arrives. A request that fails or answers other than 2xx stops the walk there. cancel,
-// when set, stops it before the next request.
+// as it arrives. A request that fails or answers other than 2xx (a redirect the send did not
+// follow among them) stops the walk there. cancel, when set, stops it before the next request.
 SendOutcome sendWalk(HttpTransport &transport, const SmsSettings &settings, const QList<SmsRecipient> &recipients,
                      const std::function<void(int index, const QString &answer)> &sentOne,
                      const std::atomic_bool *cancel = nullptr);

@@ -82,6 +82,8 @@ private slots:
     void walkSkipsAndStopsAtFirstFailure();
     void refusesTextsOutsideTheCodePage();
     void gatewayOverHttp();
+    void sendRedirects_data();
+    void sendRedirects();
     void addressesRefused_data();
     void addressesRefused();
     void selfSignedCertificateRefused();
@@ -237,6 +239,54 @@ void TestSmsWizard::gatewayOverHttp()
     QCOMPARE(got[3].target, QByteArray("/STANDARD/SMS5H.ASP?moved=1&"));
 }
 
+void TestSmsWizard::sendRedirects_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("sent"); // followed with the message, and sent
+    QTest::newRow("301") << 301 << false;
+    QTest::newRow("302") << 302 << false;
+    QTest::newRow("303") << 303 << false;
+    QTest::newRow("307") << 307 << true;
+    QTest::newRow("308") << 308 << true;
+}
+
+void TestSmsWizard::sendRedirects()
+{
+    QFETCH(int, status);
+    QFETCH(bool, sent);
+    FakeGateway gw;
+    // The moved page answers "OK" to anything, as a gateway's front page might.
+    gw.answer([&](const Received &r) -> Reply {
+        if (r.target.startsWith("/STANDARD/"))
+            return {status, {}, "text/plain", gw.base() + "/moved/SMS.ASP?yhy=" + kAccount.toLatin1()};
+        return {200, "OK", "text/plain; charset=utf-8"};
+    });
+    CurlTransport curl;
+    const SmsSettings s = settingsFor(gw.base());
+    const QList<SmsRecipient> list{recipient("王小明", "0912345678", "上課"), recipient("B", "0922", "上課")};
+    QStringList answers;
+    const SendOutcome out = sendWalk(curl, s, list, [&](int i, const QString &a) { answers << list[i].name + a; });
+    const QList<Received> got = gw.received();
+    if (sent) {
+        QCOMPARE(out.error, QString());
+        QCOMPARE(answers, (QStringList{"王小明OK", "BOK"}));
+        QCOMPARE(got.size(), 4);
+        QCOMPARE(got[1].method, QByteArray("POST"));
+        QVERIFY(got[1].target.startsWith("/moved/SMS.ASP"));
+        QCOMPARE(got[1].body, sendRequest(s, list[0]).body);
+        return;
+    }
+    // Not followed: a GET would carry no message, and its "OK" would claim a sending.
+    QCOMPARE(got.size(), 1);
+    QCOMPARE(got[0].method, QByteArray("POST"));
+    QCOMPARE(out.sent, 0);
+    QCOMPARE(out.failedAt, 0);
+    QVERIFY(answers.isEmpty());
+    QVERIFY2(out.error.contains("王小明 (0912345678)") && out.error.contains(QString::number(status)) &&
+                 out.error.contains("/moved/SMS.ASP") && !out.error.contains(kAccount),
+             qPrintable(out.error));
+}
+
 void TestSmsWizard::addressesRefused_data()
 {
     QTest::addColumn<QByteArray>("base");
@@ -252,7 +302,8 @@ void TestSmsWizard::addressesRefused()
     QFETCH(QByteArray, redirect);
     FakeGateway gw;
     gw.answer([&](const Received &) -> Reply {
-        return {302, {}, "text/plain", redirect == "self" ? gw.base() + "/again" : redirect};
+        // 307: the send follows it, each hop checked as the first address was.
+        return {307, {}, "text/plain", redirect == "self" ? gw.base() + "/again" : redirect};
     });
     CurlTransport curl;
     QElapsedTimer timer;
