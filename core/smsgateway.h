@@ -72,8 +72,9 @@ QByteArray pageAddress(const SmsSettings &settings, const char *path);
 
 // Whom "開始發送" sends to: every recipient with a mobile number and a text that was not sent yet.
 bool isToSend(const SmsRecipient &recipient);
-// Why the list can't be sent: the first recipient to send whose text is too long or has a
-// character code page 950 lacks (it would arrive as "?"). Empty when it can be sent.
+// Why the list can't be sent: the first recipient to send whose mobile number holds a space, or
+// whose text is too long or has a character code page 950 lacks (it would arrive as "?"). Empty
+// when it can be sent.
 QString sendRefusal(const QList<SmsRecipient> &recipients);
 
 struct SendOutcome {

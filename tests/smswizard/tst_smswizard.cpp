@@ -80,6 +80,7 @@ private slots:
     void encoding();
     void requestsAsTheGatewayReadsThem();
     void walkSkipsAndStopsAtFirstFailure();
+    void refusesTextsOutsideTheCodePage_data();
     void refusesTextsOutsideTheCodePage();
     void gatewayOverHttp();
     void sendRedirects_data();
@@ -89,6 +90,7 @@ private slots:
     void selfSignedCertificateRefused();
     void wizardSendsListAndLogs();
     void wizardRefusesMissingSettings();
+    void wizardShowsASpacedMobileNumber();
     void commonMessageNumbers();
     void opensExistingDatabaseOnly();
 };
@@ -191,15 +193,50 @@ void TestSmsWizard::walkSkipsAndStopsAtFirstFailure()
     QVERIFY(down.error.contains("****0917"));
 }
 
+void TestSmsWizard::refusesTextsOutsideTheCodePage_data()
+{
+    QTest::addColumn<QString>("mobile");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown"); // what the refusal must show; empty: none
+    QTest::newRow("fits") << "0922"
+                          << "好, 明天見"
+                          << "";
+    QTest::newRow("basic plane") << "0922"
+                                 << "李堃來電"
+                                 << "「堃」";
+    QTest::newRow("emoji") << "0922"
+                           << "生日快樂😀"
+                           << "「😀」";
+    QTest::newRow("beyond the basic plane") << "0922"
+                                            << "𠀋先生"
+                                            << "「𠀋」";
+    QTest::newRow("too long") << "0922" << QString(256, 'x') << "255";
+    QTest::newRow("longest") << "0922" << QString(255, 'x') << "";
+    QTest::newRow("space after the number") << "0922 "
+                                            << "好"
+                                            << "「0922 」有空白";
+    QTest::newRow("space inside the number") << "0922 333"
+                                             << "好"
+                                             << "「0922 333」有空白";
+    QTest::newRow("spaces but no text") << "0922 "
+                                        << ""
+                                        << "";
+}
+
 void TestSmsWizard::refusesTextsOutsideTheCodePage()
 {
-    QVERIFY(!fitsCodePage("李堃"));
-    const QList<SmsRecipient> list{recipient("A", "0911", "好"), recipient("B", "0922", "李堃來電"),
-                                   recipient("C", "0933", "", false)};
-    const QString why = sendRefusal(list);
-    QVERIFY2(why.contains("B (0922)") && why.contains("堃"), qPrintable(why));
-    QVERIFY(sendRefusal({recipient("A", "0911", QString(256, 'x'))}).contains("255"));
-    QVERIFY(sendRefusal({recipient("A", "0911", QString(255, 'x')), recipient("B", "", "堃")}).isEmpty());
+    QFETCH(QString, mobile);
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    const QString why = sendRefusal({recipient("A", "0911", "好"), recipient("B", mobile, text),
+                                     recipient("C", "", "堃"), recipient("D", "0944 ", "堃", true)});
+    if (shown.isEmpty()) {
+        QCOMPARE(why, QString());
+        return;
+    }
+    QVERIFY2(why.startsWith(QStringLiteral("B (%1) ").arg(mobile)) && why.contains(shown) &&
+                 !why.contains(QChar(0xFFFD)),
+             qPrintable(why));
 }
 
 void TestSmsWizard::gatewayOverHttp()
@@ -413,6 +450,27 @@ void TestSmsWizard::wizardRefusesMissingSettings()
     w.balanceButtonClick();
     QVERIFY2(dialogs.lastText().contains("sms/account"), qPrintable(dialogs.lastText()));
     QVERIFY(!w.isBusy());
+}
+
+void TestSmsWizard::wizardShowsASpacedMobileNumber()
+{
+    ORL_FRESH_DB(fresh);
+    FakeGateway gw;
+    gw.answer([](const Received &) { return Reply{200, "OK"}; });
+    writeFile(fresh->folder() + "/smsquill.txt", "A,0911 222 ,\r\n");
+    ScriptedDialogs dialogs;
+    Tsend_sms w(settingsFor(gw.base()));
+    QVERIFY(w.FormCreate());
+    w.start(fresh->folder());
+    w.waitIdle();
+    w.Memo1->setPlainText("上課");
+    w.fillButtonClick();
+    w.sendButtonClick();
+    w.waitIdle();
+    // Sent as typed it would not be the number shown; the operator is told instead.
+    QVERIFY2(dialogs.lastText().contains("A (0911 222 ) 的手機號碼「0911 222 」有空白"),
+             qPrintable(dialogs.lastText()));
+    QCOMPARE(gw.received().size(), 1); // the balance query only
 }
 
 void TestSmsWizard::commonMessageNumbers()
