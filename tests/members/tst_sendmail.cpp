@@ -152,6 +152,7 @@ private slots:
     void mimeOfMergedMessage();
     void mergeFieldsFromOpenBills();
     void refusedRecipientIsLoggedAndRunGoesOn();
+    void connectionFailureStopsTheRun_data();
     void connectionFailureStopsTheRun();
     void startTlsRefusesSelfSignedCertificate();
     void paceSpacesTheMessages();
@@ -335,24 +336,41 @@ void TestSendmail::refusedRecipientIsLoggedAndRunGoesOn()
     QVERIFY(dialogs.shown().empty());
 }
 
+void TestSendmail::connectionFailureStopsTheRun_data()
+{
+    QTest::addColumn<int>("dropAt"); // the message the server cuts the connection at; 0: no server
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<QStringList>("logged");
+    QTest::newRow("no server") << 0 << "無法連線到郵件伺服器 127.0.0.1:" << QStringList{"M01|未送出: "};
+    QTest::newRow("dropped after the login") << 2 << "中斷了連線" << QStringList{"M01|成功", "M02|未送出: "};
+}
+
 void TestSendmail::connectionFailureStopsTheRun()
 {
+    QFETCH(int, dropAt);
+    QFETCH(QString, reason);
+    QFETCH(QStringList, logged);
     ORL_FRESH_DB(fresh);
     addMembers();
-    saveMailSettings(db(), session().company, localSettings(closedPort()), false);
+    SmtpServer server;
+    server.dropAtMessage(dropAt);
+    saveMailSettings(db(), session().company, localSettings(dropAt ? server.port() : closedPort()), false);
     ScriptedDialogs dialogs;
     Tsendmail w(nullptr, windowContext());
-    startSending(w, {"M01", "M02"});
+    startSending(w, {"M01", "M02", "M03"});
     QTRY_VERIFY_WITH_TIMEOUT(!w.isSending(), 20000);
     QCOMPARE(dialogs.shown().size(), size_t(1));
-    QVERIFY2(dialogs.lastText().contains("發送中斷, 其餘會員未寄出") &&
-                 dialogs.lastText().contains("無法連線到郵件伺服器"),
+    // The message names what went wrong, never a reply that said yes (the login's "235").
+    QVERIFY2(dialogs.lastText().contains("發送中斷, 其餘會員未寄出") && dialogs.lastText().contains(reason) &&
+                 !dialogs.lastText().contains("235"),
              qPrintable(dialogs.lastText()));
-    // The first member's attempt is logged as not sent; the second was never tried.
-    const QStringList log = stored("select cus_no, mail_result from mail_log");
-    QCOMPARE(log.size(), 1);
-    QVERIFY(log.first().startsWith("M01|未送出: 無法連線到郵件伺服器 127.0.0.1:"));
-    QCOMPARE(w.recipientGrid->item(1, 3)->text(), QString("待發送"));
+    // The failed attempt is logged as not sent with the same reason; the members after it were never tried.
+    const QStringList log = stored("select cus_no, mail_result from mail_log order by rid");
+    QCOMPARE(log.size(), logged.size());
+    for (int i = 0; i < log.size(); ++i)
+        QVERIFY2(log[i].startsWith(logged[i]), qPrintable(log[i]));
+    QVERIFY2(log.last().contains(reason), qPrintable(log.last()));
+    QCOMPARE(w.recipientGrid->item(log.size(), 3)->text(), QString("待發送"));
 }
 
 void TestSendmail::startTlsRefusesSelfSignedCertificate()
