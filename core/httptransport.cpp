@@ -58,9 +58,9 @@ CurlTransport::CurlTransport(const std::atomic_bool *cancel)
 HttpResponse CurlTransport::perform(const HttpRequest &request)
 {
     HttpResponse out;
-    QByteArray method = request.method;
+    const QByteArray &method = request.method;
+    const QByteArray &body = request.body;
     QByteArray url = request.url;
-    QByteArray body = request.body;
     for (int hop = 0;; ++hop) {
         out.host = QUrl::fromEncoded(url).host().toUtf8();
         if (const QString why = addressRefusal(url); !why.isEmpty()) {
@@ -117,14 +117,13 @@ HttpResponse CurlTransport::perform(const HttpRequest &request)
         curl_easy_cleanup(curl);
         if (!out.error.isEmpty() || status < 300 || status >= 400 || redirect.isEmpty())
             return out;
+        if (method == "POST" && status != 307 && status != 308) {
+            out.location = redirect;
+            return out;
+        }
         if (hop == kMaxRedirects) {
             out.error = QStringLiteral("轉址超過 %1 次").arg(kMaxRedirects);
             return out;
-        }
-        // As browsers do: 301, 302 and 303 continue with a GET, 307 and 308 repeat the request.
-        if (status != 307 && status != 308) {
-            method = "GET";
-            body.clear();
         }
         url = redirect;
     }

@@ -21,7 +21,8 @@ struct HttpResponse {
     int status = 0; // the final status after redirects
     QByteArray contentType;
     QByteArray body;
-    QByteArray host; // the host that answered (or failed)
+    QByteArray host;          // the host that answered (or failed)
+    QByteArray location = {}; // where a redirect that was not followed pointed
 };
 
 // libcurl's global set-up, once a run, before the first handle.
@@ -44,6 +45,8 @@ public:
 
 // libcurl with a new handle for every request: certificate and host checked, at most five
 // redirects, each checked by addressRefusal before it is followed, 10 s to connect, 30 s a request.
+// A GET follows any redirect; a POST follows only 307 and 308, repeated with its body: a POST
+// turned into a GET would lose what it sends, so any other redirect is its final answer.
 // cancel, when set, ends a request under way.
 class CurlTransport : public HttpTransport
 {

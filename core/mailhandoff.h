@@ -9,13 +9,18 @@
 namespace orl {
 
 // What another window hands the mail window: members, and for a receipt a subject, a text and the
-// receipt as an attachment.
+// receipt as an attachment that belongs to its member. A draft without a message is a new list:
+// the message of an earlier draft is not its own.
 struct MailDraft {
     QList<MailHandoffEntry> members;
     QString subject;
     QString text;
     QList<MailAttachment> attachments;
 };
+
+// Why the attachments can't go to the recipients: one that belongs to a member (a receipt) goes
+// to that member alone, never to a list. Empty when they can.
+QString memberAttachmentRefusal(const QList<MailAttachment> &attachments, const QList<MailRecipient> &recipients);
 
 // The windows that fill the mail window never include it: they leave a draft here and open the
 // window by its name. An open mail window hears of a new draft through handed().

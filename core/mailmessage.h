@@ -12,6 +12,7 @@ struct MailAttachment {
     QString fileName;
     QByteArray contentType; // "application/pdf"
     QByteArray data;
+    QString member = {}; // the one member it belongs to (a receipt); empty: for anyone listed
 };
 
 struct MailMessage {

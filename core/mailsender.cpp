@@ -65,7 +65,9 @@ int watch(CURL *, curl_infotype type, char *data, size_t size, void *target)
     return 0;
 }
 
-QString failureText(CURLcode code, const MailSettings &s, const char *errors, const QByteArray &reply)
+// refusal: the server's reply that turned the conversation down, if any. A reply that said yes
+// (the login's "235") is never given as the reason.
+QString failureText(CURLcode code, const MailSettings &s, const char *errors, const QByteArray &refusal)
 {
     const QString where = QStringLiteral("%1:%2").arg(s.host).arg(s.port);
     const QString detail = QString::fromUtf8(errors[0] ? errors : curl_easy_strerror(code));
@@ -81,11 +83,16 @@ QString failureText(CURLcode code, const MailSettings &s, const char *errors, co
     case CURLE_USE_SSL_FAILED:
         return QStringLiteral("郵件伺服器 %1 不提供 STARTTLS 加密, 未送出").arg(where);
     case CURLE_LOGIN_DENIED:
-        return QStringLiteral("郵件伺服器拒絕登入: %1").arg(QString::fromUtf8(reply));
+        return QStringLiteral("郵件伺服器拒絕登入: %1").arg(refusal.isEmpty() ? detail : QString::fromUtf8(refusal));
+    case CURLE_GOT_NOTHING:
+    case CURLE_SEND_ERROR:
+    case CURLE_RECV_ERROR:
+        return QStringLiteral("郵件伺服器 %1 中斷了連線 (%2)").arg(where, detail);
     default:
         break;
     }
-    return QStringLiteral("郵件伺服器 %1 連線失敗: %2").arg(where, reply.isEmpty() ? detail : QString::fromUtf8(reply));
+    return QStringLiteral("郵件伺服器 %1 連線失敗: %2")
+        .arg(where, refusal.isEmpty() ? detail : QString::fromUtf8(refusal));
 }
 
 QString bracketed(const QString &host)
@@ -153,7 +160,7 @@ SmtpResult sendSmtp(const MailSettings &s, const QString &recipient, const QByte
         out.kind = SmtpResult::Kind::Refused;
         out.reply = QString::fromUtf8(talk.refusal);
     } else {
-        out.reply = failureText(code, s, errors, talk.refusal.isEmpty() ? talk.lastReply : talk.refusal);
+        out.reply = failureText(code, s, errors, talk.refusal);
     }
     return out;
 }

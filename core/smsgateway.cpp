@@ -6,6 +6,7 @@
 #include <QSettings>
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <algorithm>
 
 namespace orl {
 
@@ -49,7 +50,10 @@ QString failure(const SmsRecipient &r, const HttpResponse &response, const QStri
 {
     const QString who = r.name.isEmpty() ? r.mobile : QStringLiteral("%1 (%2)").arg(r.name, r.mobile);
     const QString host = QString::fromUtf8(response.host);
-    const QString why = response.error.isEmpty() ? QStringLiteral("回應狀態 %1").arg(response.status) : response.error;
+    QString why = response.error.isEmpty() ? QStringLiteral("回應狀態 %1").arg(response.status) : response.error;
+    if (!response.location.isEmpty())
+        why += QStringLiteral(" (轉址到 %1, 沒有確認發送成功; 請檢查 sms/sendBase)")
+                   .arg(QString::fromUtf8(response.location));
     return hideAccount(QStringLiteral("發送給 %1 時 %2 失敗: %3\n其後的名單沒有發送.").arg(who, host, why), account);
 }
 
@@ -181,14 +185,17 @@ QString sendRefusal(const QList<SmsRecipient> &recipients)
         if (!isToSend(r))
             continue;
         const QString who = r.name.isEmpty() ? r.mobile : QStringLiteral("%1 (%2)").arg(r.name, r.mobile);
+        // The gateway takes the number as it is sent: spaces would reach it as "+".
+        if (std::any_of(r.mobile.cbegin(), r.mobile.cend(), [](QChar c) { return c.isSpace(); }))
+            return QStringLiteral("%1 的手機號碼「%2」有空白, 請改正後再發送.").arg(who, r.mobile);
         if (r.text.size() > kSmsTextLength)
             return QStringLiteral("%1 的簡訊內容超過 %2 字").arg(who).arg(kSmsTextLength);
-        for (const QChar c : r.text)
-            if (!fitsCodePage(QString(c)))
+        // By whole characters: one beyond the basic plane is two UTF-16 units, and half of one
+        // shows as "�".
+        for (const char32_t c : r.text.toUcs4())
+            if (const QString one = QString::fromUcs4(&c, 1); !fitsCodePage(one))
                 return QStringLiteral("%1 的簡訊內容有無法發送的字「%2」, 對方會收到「?」. 請改寫後再發送.")
-                    .arg(who, c);
-        if (!fitsCodePage(r.text))
-            return QStringLiteral("%1 的簡訊內容有無法發送的字, 對方會收到「?」. 請改寫後再發送.").arg(who);
+                    .arg(who, one);
     }
     return QString();
 }

@@ -72,8 +72,9 @@ QByteArray pageAddress(const SmsSettings &settings, const char *path);
 
 // Whom "開始發送" sends to: every recipient with a mobile number and a text that was not sent yet.
 bool isToSend(const SmsRecipient &recipient);
-// Why the list can't be sent: the first recipient to send whose text is too long or has a
-// character code page 950 lacks (it would arrive as "?"). Empty when it can be sent.
+// Why the list can't be sent: the first recipient to send whose mobile number holds a space, or
+// whose text is too long or has a character code page 950 lacks (it would arrive as "?"). Empty
+// when it can be sent.
 QString sendRefusal(const QList<SmsRecipient> &recipients);
 
 struct SendOutcome {
@@ -83,8 +84,8 @@ struct SendOutcome {
 };
 
 // Sends to the recipients to send, one request at a time in list order; each answer is reported
-// as it arrives. A request that fails or answers other than 2xx stops the walk there. cancel,
-// when set, stops it before the next request.
+// as it arrives. A request that fails or answers other than 2xx (a redirect the send did not
+// follow among them) stops the walk there. cancel, when set, stops it before the next request.
 SendOutcome sendWalk(HttpTransport &transport, const SmsSettings &settings, const QList<SmsRecipient> &recipients,
                      const std::function<void(int index, const QString &answer)> &sentOne,
                      const std::atomic_bool *cancel = nullptr);

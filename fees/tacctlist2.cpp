@@ -394,12 +394,13 @@ void Tacctlist2::mailReceipt()
         return;
     }
     MailDraft draft;
-    draft.members << MailHandoffEntry{acctQuery->text(QStringLiteral("acct_ip")).trimmed(), {}};
+    const QString member = acctQuery->text(QStringLiteral("acct_ip")).trimmed();
+    draft.members << MailHandoffEntry{member, {}};
     draft.subject = QStringLiteral("收據 %1").arg(acctNo);
     draft.text =
         QStringLiteral("[姓名] 您好:\n\n附件是您 %1 的收據 (單號 %2, 金額 %3 元), 請查收。\n\n[公司名稱]")
             .arg(acctQuery->text(QStringLiteral("acct_date")), acctNo, acctQuery->text(QStringLiteral("acct_money")));
-    draft.attachments << MailAttachment{QStringLiteral("收據%1.pdf").arg(acctNo), "application/pdf", pdf};
+    draft.attachments << MailAttachment{QStringLiteral("收據%1.pdf").arg(acctNo), "application/pdf", pdf, member};
     MailHandoff::instance().hand(draft);
     openDocumentModule(this, QStringLiteral("寄送收據"), QStringLiteral("sendmail"), QStringLiteral("B07"), QString());
 }

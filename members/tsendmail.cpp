@@ -180,17 +180,45 @@ void Tsendmail::applyDraft(const MailDraft &draft)
     if (!reportFailures(
             this, [&] { list = loadRecipients(TDataModule1::CUSConnection1(), session().company, draft.members); }))
         return;
-    if (!draft.subject.isEmpty())
-        subjectEdit->setText(draft.subject);
-    if (!draft.text.isEmpty())
-        textEdit->setPlainText(draft.text);
-    if (!draft.attachments.isEmpty()) {
-        m_attachments = draft.attachments;
-        attachmentList->clear();
-        for (const MailAttachment &a : m_attachments)
-            attachmentList->addItem(a.fileName);
+    if (!draft.subject.isEmpty() || !draft.text.isEmpty() || !draft.attachments.isEmpty()) {
+        setMessage(draft.subject, draft.text, draft.attachments);
+        m_handedSubject = draft.subject;
+        m_handedText = draft.text;
+    } else {
+        keepMessageForList();
     }
     setRecipients(list);
+}
+
+void Tsendmail::keepMessageForList()
+{
+    // A receipt is its member's alone; what came with an earlier list, or nothing at all, goes
+    // without asking. What the operator wrote is theirs to keep or drop.
+    QList<MailAttachment> kept;
+    for (const MailAttachment &a : std::as_const(m_attachments))
+        if (a.member.isEmpty())
+            kept << a;
+    const bool handed = subjectEdit->text() == m_handedSubject && textEdit->toPlainText() == m_handedText;
+    if ((handed && kept.isEmpty()) ||
+        !dialogs().question(
+            this, kTitle,
+            QStringLiteral("收件人已換成新的名單.\n要沿用目前的主旨、內容與附件嗎?\n(選「否」開始新的郵件)"),
+            MsgIcon::Question))
+        setMessage(QString(), QString(), {});
+    else if (kept.size() != m_attachments.size())
+        setMessage(subjectEdit->text(), textEdit->toPlainText(), kept);
+    m_handedSubject.clear();
+    m_handedText.clear();
+}
+
+void Tsendmail::setMessage(const QString &subject, const QString &text, const QList<MailAttachment> &attachments)
+{
+    subjectEdit->setText(subject);
+    textEdit->setPlainText(text);
+    m_attachments = attachments;
+    attachmentList->clear();
+    for (const MailAttachment &a : m_attachments)
+        attachmentList->addItem(a.fileName);
 }
 
 void Tsendmail::setRecipients(const QList<MailRecipient> &recipients)
@@ -353,6 +381,10 @@ void Tsendmail::sendButtonClick()
     const QString subject = subjectEdit->text().trimmed();
     if (subject.isEmpty() || textEdit->toPlainText().trimmed().isEmpty()) {
         refuse(this, subject.isEmpty() ? QStringLiteral("請輸入主旨") : QStringLiteral("請輸入內容"));
+        return;
+    }
+    if (const QString why = memberAttachmentRefusal(m_attachments, m_recipients); !why.isEmpty()) {
+        refuse(this, why);
         return;
     }
     const QSqlDatabase db = TDataModule1::CUSConnection1();

@@ -46,7 +46,8 @@ public:
 
     const QList<MailRecipient> &recipients() const { return m_recipients; }
     const QList<MailAttachment> &attachments() const { return m_attachments; }
-    // Takes what another window left in the mail hand-off: its members replace the list.
+    // Takes what another window left in the mail hand-off: its members replace the list; its
+    // message, when it brings one, replaces the window's.
     void takeDraft();
     void setRecipients(const QList<MailRecipient> &recipients);
     bool isSending() const { return m_busy; }
@@ -69,6 +70,9 @@ protected:
 
 private:
     void applyDraft(const MailDraft &draft);
+    // A list handed without a message: what of the message in the window goes along with it.
+    void keepMessageForList();
+    void setMessage(const QString &subject, const QString &text, const QList<MailAttachment> &attachments);
     void showRecipients();
     void setStatus(int row, const QString &status);
     void runProgressed(int index, const QString &status, const QString &line);
@@ -77,6 +81,9 @@ private:
 
     QList<MailRecipient> m_recipients;
     QList<MailAttachment> m_attachments;
+    // The subject and text the last draft brought, until a list without a message comes.
+    QString m_handedSubject;
+    QString m_handedText;
     QList<int> m_sending; // rows of the recipients the run sends, by its index
     MailStamp m_stamp = MailStamp::system();
     MailRun m_run;

@@ -272,7 +272,7 @@ QList<SmsRecipient> Tsend_sms::recipients() const
                           ADOQuery1->fieldIndex(QStringLiteral("P03")), ADOQuery1->fieldIndex(QStringLiteral("P05"))};
     for (int r = 0; r < ADOQuery1->recordCount(); ++r) {
         auto at = [&](int f) { return ADOQuery1->valueAt(r, fields[f]).toString(); };
-        out << SmsRecipient{at(0), at(1).trimmed(), at(2), at(3), at(4), at(5) == QLatin1String("Y")};
+        out << SmsRecipient{at(0), at(1), at(2), at(3), at(4), at(5) == QLatin1String("Y")};
     }
     return out;
 }

@@ -135,6 +135,29 @@ QString finish(MailRun &run)
     return spy.first().first().toString();
 }
 
+// Receipt A1151213001 of M01, mailed from the receipt window ("寄送收據", answered Yes).
+void mailReceiptOfM01(ScriptedDialogs &dialogs)
+{
+    session().programFolder = QStringLiteral(ORLENTA_SOURCE_DIR);
+    insertRow(db(), "acct_m",
+              {{"comp", session().company},
+               {"acct_no", "A1151213001"},
+               {"acct_date", "2026/12/13"},
+               {"acct_ip", "M01"},
+               {"acct_name", "陳志明"},
+               {"acct_type", "應收"},
+               {"acct_cash", 1050},
+               {"acct_money", 1050},
+               {"acct_checknum", 0},
+               {"acct_other", 0},
+               {"acct_bank", 0}});
+    Tacctlist2 w(nullptr, windowContext());
+    QVERIFY(w.showReceipt("A1151213001"));
+    dialogs.answerYes();
+    w.toolbarsbprintClick();
+    QVERIFY2(dialogs.lastText().contains("chen@example.org"), qPrintable(dialogs.lastText()));
+}
+
 } // namespace
 
 class TestSendmail : public QObject
@@ -152,6 +175,7 @@ private slots:
     void mimeOfMergedMessage();
     void mergeFieldsFromOpenBills();
     void refusedRecipientIsLoggedAndRunGoesOn();
+    void connectionFailureStopsTheRun_data();
     void connectionFailureStopsTheRun();
     void startTlsRefusesSelfSignedCertificate();
     void paceSpacesTheMessages();
@@ -160,6 +184,8 @@ private slots:
     void noPasswordInAnyLog();
     void memberQueryAndFeeStatisticsHandOver();
     void receiptMailedAsPdf();
+    void newListAfterReceipt_data();
+    void newListAfterReceipt();
 
 private:
     void openWithHandoff(); // opening sendmail builds the window
@@ -335,24 +361,41 @@ void TestSendmail::refusedRecipientIsLoggedAndRunGoesOn()
     QVERIFY(dialogs.shown().empty());
 }
 
+void TestSendmail::connectionFailureStopsTheRun_data()
+{
+    QTest::addColumn<int>("dropAt"); // the message the server cuts the connection at; 0: no server
+    QTest::addColumn<QString>("reason");
+    QTest::addColumn<QStringList>("logged");
+    QTest::newRow("no server") << 0 << "無法連線到郵件伺服器 127.0.0.1:" << QStringList{"M01|未送出: "};
+    QTest::newRow("dropped after the login") << 2 << "中斷了連線" << QStringList{"M01|成功", "M02|未送出: "};
+}
+
 void TestSendmail::connectionFailureStopsTheRun()
 {
+    QFETCH(int, dropAt);
+    QFETCH(QString, reason);
+    QFETCH(QStringList, logged);
     ORL_FRESH_DB(fresh);
     addMembers();
-    saveMailSettings(db(), session().company, localSettings(closedPort()), false);
+    SmtpServer server;
+    server.dropAtMessage(dropAt);
+    saveMailSettings(db(), session().company, localSettings(dropAt ? server.port() : closedPort()), false);
     ScriptedDialogs dialogs;
     Tsendmail w(nullptr, windowContext());
-    startSending(w, {"M01", "M02"});
+    startSending(w, {"M01", "M02", "M03"});
     QTRY_VERIFY_WITH_TIMEOUT(!w.isSending(), 20000);
     QCOMPARE(dialogs.shown().size(), size_t(1));
-    QVERIFY2(dialogs.lastText().contains("發送中斷, 其餘會員未寄出") &&
-                 dialogs.lastText().contains("無法連線到郵件伺服器"),
+    // The message names what went wrong, never a reply that said yes (the login's "235").
+    QVERIFY2(dialogs.lastText().contains("發送中斷, 其餘會員未寄出") && dialogs.lastText().contains(reason) &&
+                 !dialogs.lastText().contains("235"),
              qPrintable(dialogs.lastText()));
-    // The first member's attempt is logged as not sent; the second was never tried.
-    const QStringList log = stored("select cus_no, mail_result from mail_log");
-    QCOMPARE(log.size(), 1);
-    QVERIFY(log.first().startsWith("M01|未送出: 無法連線到郵件伺服器 127.0.0.1:"));
-    QCOMPARE(w.recipientGrid->item(1, 3)->text(), QString("待發送"));
+    // The failed attempt is logged as not sent with the same reason; the members after it were never tried.
+    const QStringList log = stored("select cus_no, mail_result from mail_log order by rid");
+    QCOMPARE(log.size(), logged.size());
+    for (int i = 0; i < log.size(); ++i)
+        QVERIFY2(log[i].startsWith(logged[i]), qPrintable(log[i]));
+    QVERIFY2(log.last().contains(reason), qPrintable(log.last()));
+    QCOMPARE(w.recipientGrid->item(log.size(), 3)->text(), QString("待發送"));
 }
 
 void TestSendmail::startTlsRefusesSelfSignedCertificate()
@@ -553,38 +596,73 @@ void TestSendmail::receiptMailedAsPdf()
 {
     ORL_FRESH_DB(fresh);
     addMembers();
-    session().programFolder = QStringLiteral(ORLENTA_SOURCE_DIR);
-    insertRow(db(), "acct_m",
-              {{"comp", session().company},
-               {"acct_no", "A1151213001"},
-               {"acct_date", "2026/12/13"},
-               {"acct_ip", "M01"},
-               {"acct_name", "陳志明"},
-               {"acct_type", "應收"},
-               {"acct_cash", 1050},
-               {"acct_money", 1050},
-               {"acct_checknum", 0},
-               {"acct_other", 0},
-               {"acct_bank", 0}});
     ScriptedDialogs dialogs;
-    Tacctlist2 w(nullptr, windowContext());
-    QVERIFY(w.showReceipt("A1151213001"));
-    QCOMPARE(w.memberMailAddress(), QString("chen@example.org"));
-    dialogs.answerYes();
-    w.toolbarsbprintClick();
-    QVERIFY2(dialogs.shown().front().text.contains("chen@example.org"), qPrintable(dialogs.lastText()));
+    mailReceiptOfM01(dialogs);
     QVERIFY(m_opened);
     QCOMPARE(m_opened->recipients().size(), 1);
     QCOMPARE(m_opened->subjectEdit->text(), QString("收據 A1151213001"));
     QCOMPARE(m_opened->attachments().size(), 1);
     QCOMPARE(m_opened->attachments().first().fileName, QString("收據A1151213001.pdf"));
+    QCOMPARE(m_opened->attachments().first().member, QString("M01"));
     QVERIFY(m_opened->attachments().first().data.startsWith("%PDF"));
     QCOMPARE(m_opened->attachmentList->count(), 1);
 
+    // The receipt goes to its member alone: with another member added nothing is sent.
+    m_opened->setRecipients(loadRecipients(db(), session().company, entries({"M01", "M02"})));
+    dialogs.clear();
+    m_opened->sendButtonClick();
+    QVERIFY(!m_opened->isSending());
+    QVERIFY2(dialogs.lastText().contains("附件「收據A1151213001.pdf」只屬於會員 M01, 不能寄給 M02 林春嬌"),
+             qPrintable(dialogs.lastText()));
+    QCOMPARE(scalar(db(), "select count(*) from mail_log").toInt(), 0);
+
     // A member without a usable address is not offered the mail: printing goes straight on.
     exec(db(), "update custom set cus_mail = ? where cus_no = 'M01'", {"wrong@@example"});
-    dialogs.clear();
+    Tacctlist2 w(nullptr, windowContext());
+    QVERIFY(w.showReceipt("A1151213001"));
     QVERIFY(w.memberMailAddress().isEmpty());
+}
+
+void TestSendmail::newListAfterReceipt_data()
+{
+    QTest::addColumn<QString>("typed");   // the subject the operator writes over the receipt's; empty: none
+    QTest::addColumn<int>("answer");      // to "沿用目前的主旨": -1 not asked, 0 No, 1 Yes
+    QTest::addColumn<QString>("subject"); // what the window holds with the new list
+    QTest::newRow("receipt as handed") << "" << -1 << "";
+    QTest::newRow("operator's subject kept") << "十二月會訊" << 1 << "十二月會訊";
+    QTest::newRow("operator starts anew") << "十二月會訊" << 0 << "";
+}
+
+void TestSendmail::newListAfterReceipt()
+{
+    QFETCH(QString, typed);
+    QFETCH(int, answer);
+    QFETCH(QString, subject);
+    ORL_FRESH_DB(fresh);
+    addMembers();
+    ScriptedDialogs dialogs;
+    mailReceiptOfM01(dialogs);
+    QVERIFY(m_opened);
+    if (!typed.isEmpty())
+        m_opened->subjectEdit->setText(typed);
+    dialogs.clear();
+    if (answer == 1)
+        dialogs.answerYes();
+    else if (answer == 0)
+        dialogs.answerNo();
+    Tmemlist query(nullptr, windowContext());
+    query.searchButtonClick();
+    query.mailButtonClick(); // to the mail window still open
+
+    QCOMPARE(m_opened->recipients().size(), 5);
+    QCOMPARE(dialogs.shown().size(), size_t(answer >= 0 ? 1 : 0));
+    if (answer >= 0)
+        QVERIFY2(dialogs.lastText().contains("要沿用目前的主旨、內容與附件嗎?"), qPrintable(dialogs.lastText()));
+    QCOMPARE(m_opened->subjectEdit->text(), subject);
+    QCOMPARE(m_opened->textEdit->toPlainText().contains("收據"), answer == 1);
+    // Kept or not, the receipt stays with its member.
+    QVERIFY(m_opened->attachments().isEmpty());
+    QCOMPARE(m_opened->attachmentList->count(), 0);
 }
 
 QTEST_MAIN(TestSendmail)

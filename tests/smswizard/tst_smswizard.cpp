@@ -80,13 +80,17 @@ private slots:
     void encoding();
     void requestsAsTheGatewayReadsThem();
     void walkSkipsAndStopsAtFirstFailure();
+    void refusesTextsOutsideTheCodePage_data();
     void refusesTextsOutsideTheCodePage();
     void gatewayOverHttp();
+    void sendRedirects_data();
+    void sendRedirects();
     void addressesRefused_data();
     void addressesRefused();
     void selfSignedCertificateRefused();
     void wizardSendsListAndLogs();
     void wizardRefusesMissingSettings();
+    void wizardShowsASpacedMobileNumber();
     void commonMessageNumbers();
     void opensExistingDatabaseOnly();
 };
@@ -189,15 +193,50 @@ void TestSmsWizard::walkSkipsAndStopsAtFirstFailure()
     QVERIFY(down.error.contains("****0917"));
 }
 
+void TestSmsWizard::refusesTextsOutsideTheCodePage_data()
+{
+    QTest::addColumn<QString>("mobile");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("shown"); // what the refusal must show; empty: none
+    QTest::newRow("fits") << "0922"
+                          << "好, 明天見"
+                          << "";
+    QTest::newRow("basic plane") << "0922"
+                                 << "李堃來電"
+                                 << "「堃」";
+    QTest::newRow("emoji") << "0922"
+                           << "生日快樂😀"
+                           << "「😀」";
+    QTest::newRow("beyond the basic plane") << "0922"
+                                            << "𠀋先生"
+                                            << "「𠀋」";
+    QTest::newRow("too long") << "0922" << QString(256, 'x') << "255";
+    QTest::newRow("longest") << "0922" << QString(255, 'x') << "";
+    QTest::newRow("space after the number") << "0922 "
+                                            << "好"
+                                            << "「0922 」有空白";
+    QTest::newRow("space inside the number") << "0922 333"
+                                             << "好"
+                                             << "「0922 333」有空白";
+    QTest::newRow("spaces but no text") << "0922 "
+                                        << ""
+                                        << "";
+}
+
 void TestSmsWizard::refusesTextsOutsideTheCodePage()
 {
-    QVERIFY(!fitsCodePage("李堃"));
-    const QList<SmsRecipient> list{recipient("A", "0911", "好"), recipient("B", "0922", "李堃來電"),
-                                   recipient("C", "0933", "", false)};
-    const QString why = sendRefusal(list);
-    QVERIFY2(why.contains("B (0922)") && why.contains("堃"), qPrintable(why));
-    QVERIFY(sendRefusal({recipient("A", "0911", QString(256, 'x'))}).contains("255"));
-    QVERIFY(sendRefusal({recipient("A", "0911", QString(255, 'x')), recipient("B", "", "堃")}).isEmpty());
+    QFETCH(QString, mobile);
+    QFETCH(QString, text);
+    QFETCH(QString, shown);
+    const QString why = sendRefusal({recipient("A", "0911", "好"), recipient("B", mobile, text),
+                                     recipient("C", "", "堃"), recipient("D", "0944 ", "堃", true)});
+    if (shown.isEmpty()) {
+        QCOMPARE(why, QString());
+        return;
+    }
+    QVERIFY2(why.startsWith(QStringLiteral("B (%1) ").arg(mobile)) && why.contains(shown) &&
+                 !why.contains(QChar(0xFFFD)),
+             qPrintable(why));
 }
 
 void TestSmsWizard::gatewayOverHttp()
@@ -237,6 +276,54 @@ void TestSmsWizard::gatewayOverHttp()
     QCOMPARE(got[3].target, QByteArray("/STANDARD/SMS5H.ASP?moved=1&"));
 }
 
+void TestSmsWizard::sendRedirects_data()
+{
+    QTest::addColumn<int>("status");
+    QTest::addColumn<bool>("sent"); // followed with the message, and sent
+    QTest::newRow("301") << 301 << false;
+    QTest::newRow("302") << 302 << false;
+    QTest::newRow("303") << 303 << false;
+    QTest::newRow("307") << 307 << true;
+    QTest::newRow("308") << 308 << true;
+}
+
+void TestSmsWizard::sendRedirects()
+{
+    QFETCH(int, status);
+    QFETCH(bool, sent);
+    FakeGateway gw;
+    // The moved page answers "OK" to anything, as a gateway's front page might.
+    gw.answer([&](const Received &r) -> Reply {
+        if (r.target.startsWith("/STANDARD/"))
+            return {status, {}, "text/plain", gw.base() + "/moved/SMS.ASP?yhy=" + kAccount.toLatin1()};
+        return {200, "OK", "text/plain; charset=utf-8"};
+    });
+    CurlTransport curl;
+    const SmsSettings s = settingsFor(gw.base());
+    const QList<SmsRecipient> list{recipient("王小明", "0912345678", "上課"), recipient("B", "0922", "上課")};
+    QStringList answers;
+    const SendOutcome out = sendWalk(curl, s, list, [&](int i, const QString &a) { answers << list[i].name + a; });
+    const QList<Received> got = gw.received();
+    if (sent) {
+        QCOMPARE(out.error, QString());
+        QCOMPARE(answers, (QStringList{"王小明OK", "BOK"}));
+        QCOMPARE(got.size(), 4);
+        QCOMPARE(got[1].method, QByteArray("POST"));
+        QVERIFY(got[1].target.startsWith("/moved/SMS.ASP"));
+        QCOMPARE(got[1].body, sendRequest(s, list[0]).body);
+        return;
+    }
+    // Not followed: a GET would carry no message, and its "OK" would claim a sending.
+    QCOMPARE(got.size(), 1);
+    QCOMPARE(got[0].method, QByteArray("POST"));
+    QCOMPARE(out.sent, 0);
+    QCOMPARE(out.failedAt, 0);
+    QVERIFY(answers.isEmpty());
+    QVERIFY2(out.error.contains("王小明 (0912345678)") && out.error.contains(QString::number(status)) &&
+                 out.error.contains("/moved/SMS.ASP") && !out.error.contains(kAccount),
+             qPrintable(out.error));
+}
+
 void TestSmsWizard::addressesRefused_data()
 {
     QTest::addColumn<QByteArray>("base");
@@ -252,7 +339,8 @@ void TestSmsWizard::addressesRefused()
     QFETCH(QByteArray, redirect);
     FakeGateway gw;
     gw.answer([&](const Received &) -> Reply {
-        return {302, {}, "text/plain", redirect == "self" ? gw.base() + "/again" : redirect};
+        // 307: the send follows it, each hop checked as the first address was.
+        return {307, {}, "text/plain", redirect == "self" ? gw.base() + "/again" : redirect};
     });
     CurlTransport curl;
     QElapsedTimer timer;
@@ -362,6 +450,27 @@ void TestSmsWizard::wizardRefusesMissingSettings()
     w.balanceButtonClick();
     QVERIFY2(dialogs.lastText().contains("sms/account"), qPrintable(dialogs.lastText()));
     QVERIFY(!w.isBusy());
+}
+
+void TestSmsWizard::wizardShowsASpacedMobileNumber()
+{
+    ORL_FRESH_DB(fresh);
+    FakeGateway gw;
+    gw.answer([](const Received &) { return Reply{200, "OK"}; });
+    writeFile(fresh->folder() + "/smsquill.txt", "A,0911 222 ,\r\n");
+    ScriptedDialogs dialogs;
+    Tsend_sms w(settingsFor(gw.base()));
+    QVERIFY(w.FormCreate());
+    w.start(fresh->folder());
+    w.waitIdle();
+    w.Memo1->setPlainText("上課");
+    w.fillButtonClick();
+    w.sendButtonClick();
+    w.waitIdle();
+    // Sent as typed it would not be the number shown; the operator is told instead.
+    QVERIFY2(dialogs.lastText().contains("A (0911 222 ) 的手機號碼「0911 222 」有空白"),
+             qPrintable(dialogs.lastText()));
+    QCOMPARE(gw.received().size(), 1); // the balance query only
 }
 
 void TestSmsWizard::commonMessageNumbers()

@@ -81,6 +81,15 @@ void SmtpListener::incomingConnection(qintptr handle)
                     socket->write("334 \r\n");
                 }
             } else if (verb == "MAIL") {
+                bool drop;
+                {
+                    QMutexLocker lock(&mutex);
+                    drop = ++mailCount == dropAt;
+                }
+                if (drop) {
+                    socket->abort();
+                    return;
+                }
                 state->current = SmtpMessage{};
                 state->current.from = line.mid(line.indexOf(':') + 1).trimmed();
                 state->current.atMs = QDateTime::currentMSecsSinceEpoch();
@@ -138,6 +147,12 @@ void SmtpServer::refuse(const QByteArray &address)
 {
     QMutexLocker lock(&m_listener->mutex);
     m_listener->refused.insert(address);
+}
+
+void SmtpServer::dropAtMessage(int n)
+{
+    QMutexLocker lock(&m_listener->mutex);
+    m_listener->dropAt = n;
 }
 
 QList<SmtpMessage> SmtpServer::messages() const

@@ -30,6 +30,8 @@ public:
 
     quint16 port() const { return m_port; }
     void refuse(const QByteArray &address); // "550 5.1.1 <address>: no such user"
+    // Cuts the connection, without a reply, when the n-th MAIL FROM (from 1) arrives.
+    void dropAtMessage(int n);
     QList<SmtpMessage> messages() const;
     // Every command line the clients sent, in order (the login among them).
     QList<QByteArray> commands() const;
@@ -48,6 +50,8 @@ public:
 
     mutable QMutex mutex;
     QSet<QByteArray> refused;
+    int dropAt = 0;
+    int mailCount = 0;
     QList<SmtpMessage> messages;
     QList<QByteArray> commands;
 
