@@ -69,6 +69,27 @@ Reading readingOf(const QDateTime &now)
     return {now.toString(QStringLiteral("yyyy/MM/dd")), now.toString(QStringLiteral("hh:mm")), now.date().day()};
 }
 
+bool ScanBurst::continues(qint64 at) const
+{
+    // A clock that went backwards (the server's counter wrapping) starts afresh.
+    return m_count == 0 || (at >= m_last && at - m_last <= m_gap);
+}
+
+void ScanBurst::hold(const QString &text, qint64 at)
+{
+    m_text += text;
+    ++m_count;
+    m_last = at;
+}
+
+QString ScanBurst::take()
+{
+    const QString text = m_text;
+    m_text.clear();
+    m_count = 0;
+    return text;
+}
+
 QString normaliseScan(const QString &typed)
 {
     QString out;

@@ -14,6 +14,41 @@ struct Reading {
 };
 Reading readingOf(const QDateTime &now);
 
+// Tells a card reader's burst from typing by its speed. A reader is a keyboard that types a whole
+// number within a few milliseconds; a person needs far longer between two keys. Characters are held
+// while they follow each other within the gap; held characters count as a scan once there are at
+// least the given number of them. Times are the keys' own timestamps in milliseconds, so that keys
+// that waited in the queue while the window was busy are still judged by when they were pressed.
+class ScanBurst
+{
+public:
+    static constexpr qint64 kGap = 40;
+    static constexpr int kLength = 3;
+
+    explicit ScanBurst(qint64 gap = kGap, int length = kLength)
+        : m_gap(gap)
+        , m_length(length)
+    {
+    }
+
+    // Whether a character at `at` still joins the held ones; when not, they are complete and are
+    // handed on before this one is held.
+    bool continues(qint64 at) const;
+    void hold(const QString &text, qint64 at);
+    bool isEmpty() const { return m_count == 0; }
+    // The held characters came from a reader, not from a person.
+    bool isScan() const { return m_count >= m_length; }
+    // The held text, which is dropped.
+    QString take();
+
+private:
+    qint64 m_gap;
+    int m_length;
+    QString m_text;
+    int m_count = 0;
+    qint64 m_last = 0;
+};
+
 // What a scanner or a keyboard typed, as a number to look up: spaces and control characters are
 // dropped and full-width forms become their half-width letters and digits.
 QString normaliseScan(const QString &typed);

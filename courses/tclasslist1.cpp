@@ -84,6 +84,7 @@ void Tclasslist1::runQuery(const QString &code)
     m_members.clear();
     m_shownArrivals.clear();
     m_attendance.reset();
+    m_course = code;
     // Lesson dates and clock rows are read once; every member's figures come from them.
     ADOQuery2->open(QStringLiteral("select * from class_ar where comp = ? and class_no = ? order by class_date, rid"),
                     {comp, code});
@@ -159,6 +160,11 @@ ReportData Tclasslist1::reportData() const
                        [this, order](int masterRow) -> ReportData::SourcePtr {
                            return RowListSource::fromMaps(lessonRows(order.value(masterRow)));
                        });
+    // The course itself, so that the print names what it lists: code, name, teachers, room.
+    QSqlQuery course = exec(ADOQuery1->database(),
+                            QStringLiteral("select * from class_m where comp = ? and class_no = ? and class_type = ?"),
+                            {session().company, m_course, kCourse});
+    report.addDataset(QStringLiteral("clist1rep3"), RowListSource::fromQuery(course));
     addCompany(report, QStringLiteral("clist1rep7"));
     return report;
 }

@@ -39,6 +39,7 @@ private:
     // The lesson dates with the arrival times of the given member, as the print reads them.
     QList<QVariantMap> lessonRows(const QString &member) const;
 
+    QString m_course; // the code queried
     std::optional<courses::CourseAttendance> m_attendance;
     QHash<QString, courses::MemberAttendance> m_members;
     QHash<QString, QString> m_shownArrivals; // lesson date -> arrival of the current member

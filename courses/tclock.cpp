@@ -1,5 +1,7 @@
 #include "tclock.h"
 
+#include "clockscan.h"
+
 #include "framework/dialogs.h"
 #include "framework/reporting.h"
 #include "framework/uifonts.h"
@@ -42,6 +44,22 @@ public:
     }
 };
 
+// A list that hands the focus on once its pop-up closes: the next card goes to the entry, whatever
+// was chosen last. Keys typed into the closed list (its search) keep it in the focus.
+class ChoiceList : public QComboBox
+{
+public:
+    using QComboBox::QComboBox;
+    std::function<void()> afterPopup;
+
+    void hidePopup() override
+    {
+        QComboBox::hidePopup();
+        if (afterPopup)
+            afterPopup();
+    }
+};
+
 QLabel *caption(const QString &text, QWidget *parent)
 {
     auto *l = new QLabel(text, parent);
@@ -81,7 +99,8 @@ void TClock::buildLayout()
         w->setFont(uiFont(11));
     };
 
-    ComboBox1 = new QComboBox(this);
+    auto *courses = new ChoiceList(this);
+    ComboBox1 = courses;
     named(ComboBox1, "ComboBox1", QStringLiteral("課程"));
     grid->addWidget(caption(QStringLiteral("課程"), this), 0, 0);
     grid->addWidget(ComboBox1, 0, 1, 1, 3);
@@ -127,7 +146,8 @@ void TClock::buildLayout()
 
     auto *quick = new QLabel(QStringLiteral("快速打卡"), this);
     quick->setFont(uiFont(11, true));
-    ComboBox3 = new QComboBox(this);
+    auto *status = new ChoiceList(this);
+    ComboBox3 = status;
     named(ComboBox3, "ComboBox3", QStringLiteral("狀態"));
     ComboBox3->addItems({QString(), QStringLiteral("報到"), QStringLiteral("離開")});
     MaskEdit1 = new QLineEdit(this);
@@ -156,6 +176,15 @@ void TClock::buildLayout()
     connect(Button1, &QPushButton::clicked, this, &TClock::Button1Click);
     connect(Button2, &QPushButton::clicked, this, &TClock::Button2Click);
     connect(ComboBox2, &QComboBox::currentTextChanged, this, &TClock::ComboBox2Change);
+    for (ChoiceList *c : {courses, status})
+        c->afterPopup = [this] { MaskEdit1->setFocus(); };
+    connect(MaskEdit1, &QLineEdit::textEdited, this, [this](const QString &text) {
+        if (text.size() == 1)
+            clearResult();
+    });
+    scanCatcher = new ScanCatcher(this, MaskEdit1);
+    connect(scanCatcher, &ScanCatcher::burstStarted, this, &TClock::clearResult);
+    connect(scanCatcher, &ScanCatcher::scanned, this, &TClock::scanCatcherScanned);
 }
 
 void TClock::fillLists()
@@ -225,6 +254,8 @@ void TClock::ComboBox2Change()
 
 void TClock::clockByButton(attendance::Direction direction)
 {
+    // The focus the message box gives back when it closes: the next card goes to the entry.
+    MaskEdit1->setFocus();
     const attendance::Reading now = refresh();
     if (chosenCourse().isEmpty()) {
         dialogs().message(this, kTitle, QStringLiteral("請選擇課程！"), MsgIcon::Information);
@@ -278,6 +309,14 @@ void TClock::MaskEdit1Enter()
     }
 }
 
+void TClock::scanCatcherScanned(const QString &text, bool ended)
+{
+    MaskEdit1->setText(text);
+    MaskEdit1->setFocus();
+    if (ended)
+        MaskEdit1Enter();
+}
+
 void TClock::showResult(const QString &text, bool refused)
 {
     m_refused = refused;
@@ -288,6 +327,13 @@ void TClock::showResult(const QString &text, bool refused)
     Label1->setPalette(p);
     if (refused)
         QApplication::beep();
+}
+
+void TClock::clearResult()
+{
+    m_refused = false;
+    Label1->clear();
+    Label1->setPalette(QPalette());
 }
 
 bool TClock::eventFilter(QObject *watched, QEvent *event)

@@ -16,9 +16,12 @@ class QTimer;
 
 namespace orl {
 
+class ScanCatcher;
+
 // The attendance clock: a small window of its own where members check in to a course and leave.
 // Quick clocking takes a member or card number typed or scanned (a burst ending in Return, Enter or
-// Tab) and answers in the window itself, never in a box that would swallow the next scan.
+// Tab) and answers in the window itself, never in a box that would swallow the next scan. A scan is
+// taken wherever the focus is in the window, and every choice hands the focus back to the entry.
 class TClock : public QWidget
 {
     Q_OBJECT
@@ -36,6 +39,7 @@ public:
     QLineEdit *MaskEdit1; // quick clocking entry
     QLabel *Label1;       // the result of the last quick clocking
     QTimer *Timer1;
+    ScanCatcher *scanCatcher; // a reader's burst, whatever control has the focus
 
     // The clock read for the boxes and the clockings; tests set a fixed time.
     void setClock(std::function<QDateTime()> now) { m_now = std::move(now); }
@@ -50,6 +54,8 @@ public:
     void Button2Click() { clockByButton(attendance::Direction::Out); }
     // The entry's text ended by Return, Enter or Tab.
     void MaskEdit1Enter();
+    // A burst caught elsewhere in the window: it is clocked as if scanned into the entry.
+    void scanCatcherScanned(const QString &text, bool ended);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -62,6 +68,7 @@ private:
     attendance::Reading refresh();
     void clockByButton(attendance::Direction direction);
     void showResult(const QString &text, bool refused);
+    void clearResult();
 
     std::function<QDateTime()> m_now;
     QPixmap m_background;

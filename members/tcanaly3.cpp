@@ -35,6 +35,9 @@ namespace orl {
 
 namespace {
 
+const QColor kSurround(236, 250, 255);
+const QColor kAxisText(16, 32, 96);
+
 // One colour per point, going round the hue circle.
 QColor pointColour(int i)
 {
@@ -53,7 +56,12 @@ QLinearGradient verticalGradient(const QColor &top, const QColor &bottom)
 QChartView *chartView(QWidget *parent, const QString &name)
 {
     auto *chart = new QChart;
-    chart->setBackgroundBrush(verticalGradient(QColor(128, 255, 255), Qt::blue));
+    // The gradient fills the plot; the axis numbers and names around it stand on a pale ground, where
+    // dark text reads at every height (on the gradient's blue end it would not).
+    chart->setBackgroundBrush(kSurround);
+    chart->setPlotAreaBackgroundBrush(verticalGradient(QColor(128, 255, 255), Qt::blue));
+    chart->setPlotAreaBackgroundVisible(true);
+    chart->setTitleBrush(kAxisText);
     chart->setTitle(QStringLiteral("會員分析圖表"));
     chart->legend()->setVisible(false);
     auto *view = new QChartView(chart, parent);
@@ -168,8 +176,13 @@ void Tcanaly3::fillCharts()
     auto axes = [&](QChart *chart, QAbstractSeries *series) {
         auto *x = new QBarCategoryAxis;
         x->append(labels);
-        x->setLabelsBrush(Qt::white); // under the bars the background is at its darkest blue
         auto *y = new QValueAxis;
+        for (QAbstractAxis *axis : {static_cast<QAbstractAxis *>(x), static_cast<QAbstractAxis *>(y)}) {
+            axis->setLabelsBrush(kAxisText);
+            QFont f = axis->labelsFont();
+            f.setBold(true);
+            axis->setLabelsFont(f);
+        }
         // Whole-number ticks (1, 2 or 5 times a power of ten), so that each label stands at its count.
         int step = 1;
         for (int unit = 1; step * 5 < highest; unit *= 10) {

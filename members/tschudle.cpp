@@ -80,7 +80,9 @@ Tschudle::Tschudle(QWidget *parent, const ModuleContext &context)
     MonthCalendar1 = new QCalendarWidget(body);
     MonthCalendar1->setObjectName(QStringLiteral("MonthCalendar1"));
     MonthCalendar1->setAccessibleName(QStringLiteral("月曆"));
-    MonthCalendar1->setFixedSize(300, 200);
+    // 300 x 200, or as large as a wider face needs: a fixed size cut Saturday off.
+    MonthCalendar1->setMinimumSize(300, 200);
+    MonthCalendar1->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
     top->addWidget(MonthCalendar1);
     auto *quick = new QVBoxLayout;
     days7Button = namedButton(QStringLiteral("Button2"), QStringLiteral("最近七日內"), body);

@@ -286,7 +286,9 @@ void TestActivities::exactActivityCode()
 void TestActivities::reportFixture()
 {
     exec(db(), "update company set comp_title = '晨光藝術教育協會' where comp_name = ?", {comp()});
-    addClass("C01", "兒童書法", "課程");
+    addClass("C01", "兒童書法", "課程", {{"class_tech1", "黃老師"}, {"class_tech2", "吳老師"}});
+    // An activity may carry a course's code: the print names the course.
+    addClass("C01", "書法展", "活動", {{"class_tech1", "負責人"}});
     const QStringList lessons{"2024/03/01", "2024/03/08", "2024/03/15", "2024/03/22",
                               "2024/03/29", "2024/04/05", "2024/04/12", "2024/04/19"};
     for (int i = 0; i < lessons.size(); ++i)

@@ -4,14 +4,17 @@
 #include "core/session.h"
 #include "core/sqldialect.h"
 #include "core/usererror.h"
+#include "courses/clockscan.h"
 #include "courses/tclock.h"
 #include "framework/dialogs.h"
 #include "support/rows.h"
 #include "support/testdb.h"
 
+#include <QAbstractItemView>
 #include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QSqlError>
 #include <QtTest>
 #include <atomic>
@@ -35,6 +38,31 @@ void typeBurst(QWidget *box, const QString &text)
     }
 }
 
+// Types as a keyboard does, each key stamped with its time: the first at `start`, the others `gap`
+// milliseconds apart, each to the control that has the focus then. Returns the last key's time.
+qint64 typeAt(const QString &text, qint64 start, qint64 gap)
+{
+    qint64 at = start - gap;
+    for (QChar c : text) {
+        at += gap;
+        const int key = QChar(c).toUpper().unicode();
+        QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier, QString(c));
+        press.setTimestamp(ulong(at));
+        QApplication::sendEvent(QApplication::focusWidget(), &press);
+        QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier, QString(c));
+        release.setTimestamp(ulong(at + 1));
+        QApplication::sendEvent(QApplication::focusWidget(), &release);
+    }
+    return at;
+}
+
+void pressReturnAt(qint64 at)
+{
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier, QStringLiteral("\r"));
+    press.setTimestamp(ulong(at));
+    QApplication::sendEvent(QApplication::focusWidget(), &press);
+}
+
 } // namespace
 
 // The attendance clock: the day's row of a member, the scanned text and who it names, quick clocking
@@ -48,6 +76,8 @@ private slots:
 
     void scanText_data();
     void scanText();
+    void bursts_data();
+    void bursts();
     void memberOrCard_data();
     void memberOrCard();
     void dayRow();
@@ -55,6 +85,11 @@ private slots:
     void quickClockingByBursts();
     void quickClockingRefusals_data();
     void quickClockingRefusals();
+    void scanWhereverTheFocusIs_data();
+    void scanWhereverTheFocusIs();
+    void typingAtAPersonsPace_data();
+    void typingAtAPersonsPace();
+    void choicesHandTheFocusBack();
     void sameNamedCourses();
     void twoConnectionsAtOnce();
     void upgradeMergesRepeats();
@@ -83,6 +118,23 @@ private:
     static void fixedTime(TClock &w, int day, const QString &time)
     {
         w.setClock([day, time] { return QDateTime(QDate(2024, 5, day), QTime::fromString(time, "hh:mm")); });
+    }
+    // Two members and the courses C01 and C02, for the keys of a reader.
+    static void addScanFixture()
+    {
+        addMember(company(), "C0201", "陳怡君");
+        addMember(company(), "M001", "林志明");
+        addCourse("C01", "素描");
+        addCourse("C02", "油畫");
+    }
+    // The clock shown, on course C01 and status 報到.
+    static void openForScans(TClock &w)
+    {
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        fixedTime(w, 5, "08:30");
+        QVERIFY(w.chooseCourse("C01"));
+        w.ComboBox3->setCurrentText("報到");
     }
 };
 
@@ -114,6 +166,47 @@ void TestClock::scanText()
     QFETCH(QString, typed);
     QFETCH(QString, number);
     QCOMPARE(attendance::normaliseScan(typed), number);
+}
+
+// Keys that follow each other within the gap are held together; three or more of them are a
+// reader's, fewer or slower ones a person's.
+void TestClock::bursts_data()
+{
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QList<qint64>>("gaps"); // before each key after the first, milliseconds
+    QTest::addColumn<QStringList>("pieces");
+    QTest::newRow("reader") << "C0001" << QList<qint64>{5, 5, 5, 5} << QStringList{"scan C0001"};
+    QTest::newRow("person") << "M01" << QList<qint64>{150, 150} << QStringList{"typed M", "typed 0", "typed 1"};
+    QTest::newRow("at the gap") << "123" << QList<qint64>{40, 40} << QStringList{"scan 123"};
+    QTest::newRow("just over the gap") << "1234" << QList<qint64>{41, 5, 5} << QStringList{"typed 1", "scan 234"};
+    QTest::newRow("two quick keys") << "12" << QList<qint64>{5} << QStringList{"typed 12"};
+    QTest::newRow("a key, then a reader")
+        << "CM001" << QList<qint64>{300, 5, 5, 5} << QStringList{"typed C", "scan M001"};
+    QTest::newRow("clock going back") << "ABCDE" << QList<qint64>{5, -1000, 5, 5}
+                                      << QStringList{"typed AB", "scan CDE"};
+}
+
+void TestClock::bursts()
+{
+    QFETCH(QString, keys);
+    QFETCH(QList<qint64>, gaps);
+    QFETCH(QStringList, pieces);
+    attendance::ScanBurst burst;
+    QStringList got;
+    const auto complete = [&] {
+        const bool scan = burst.isScan();
+        got << (scan ? "scan " : "typed ") + burst.take();
+        QVERIFY(burst.isEmpty());
+    };
+    qint64 at = 1000;
+    for (qsizetype i = 0; i < keys.size(); ++i) {
+        at += i ? gaps[i - 1] : 0;
+        if (!burst.continues(at))
+            complete();
+        burst.hold(keys.mid(i, 1), at);
+    }
+    complete();
+    QCOMPARE(got, pieces);
 }
 
 void TestClock::memberOrCard_data()
@@ -289,6 +382,121 @@ void TestClock::quickClockingRefusals()
     QVERIFY(w.MaskEdit1->text().isEmpty());
     QVERIFY(dialogs.shown().empty());
     QVERIFY(clockRows().isEmpty());
+}
+
+// A reader's burst clocks whichever control has the focus, and the control does not act on its keys:
+// the course list would otherwise jump to C02 on "C02…". The last answer goes at the first key.
+void TestClock::scanWhereverTheFocusIs_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<bool>("ended"); // the reader sends Return; otherwise a person presses it
+    QTest::newRow("course list") << "ComboBox1" << true;
+    QTest::newRow("status list") << "ComboBox3" << true;
+    QTest::newRow("member number box") << "ComboBox2" << true;
+    QTest::newRow("報到") << "Button1" << true;
+    QTest::newRow("離開") << "Button2" << true;
+    QTest::newRow("entry") << "MaskEdit1" << true;
+    QTest::newRow("course list, no end key") << "ComboBox1" << false;
+    QTest::newRow("member number box, no end key") << "ComboBox2" << false;
+}
+
+void TestClock::scanWhereverTheFocusIs()
+{
+    QFETCH(QString, control);
+    QFETCH(bool, ended);
+    ORL_FRESH_DB(fresh);
+    addScanFixture();
+    ScriptedDialogs dialogs;
+    TClock w;
+    openForScans(w);
+    w.MaskEdit1->setFocus();
+    pressReturnAt(typeAt("M001", 1000, 5));
+    QCOMPARE(w.Label1->text(), QString("林志明  報到時間：2024/05/05   08:30"));
+    auto *focus = w.findChild<QWidget *>(control);
+    focus->setFocus();
+    QCOMPARE(QApplication::focusWidget(), focus);
+
+    typeAt("C", 5000, 0);
+    QCOMPARE(w.Label1->text(), QString());
+    const qint64 last = typeAt("0201", 5005, 5);
+    if (ended) {
+        pressReturnAt(last + 5);
+    } else {
+        w.scanCatcher->complete(); // the pause after the burst
+        QCOMPARE(QApplication::focusWidget(), w.MaskEdit1);
+        QCOMPARE(clockRows().size(), 1);
+        pressReturnAt(last + 2000);
+    }
+    QCOMPARE(w.Label1->text(), QString("陳怡君  報到時間：2024/05/05   08:30"));
+    QCOMPARE(w.chosenCourse(), QString("C01"));
+    QCOMPARE(w.ComboBox3->currentText(), QString("報到"));
+    QCOMPARE(w.ComboBox2->currentText(), QString());
+    QCOMPARE(QApplication::focusWidget(), w.MaskEdit1);
+    QVERIFY(w.MaskEdit1->text().isEmpty());
+    QVERIFY(dialogs.shown().empty());
+    QCOMPARE(clockRows(), (QStringList{"C0201|2024/05/05|5|C01|08:30|", "M001|2024/05/05|5|C01|08:30|"}));
+}
+
+// Keys at a person's pace are typing: they reach the control and nothing is clocked.
+void TestClock::typingAtAPersonsPace_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("course");
+    QTest::addColumn<QString>("member");
+    QTest::newRow("member number box") << "ComboBox2"
+                                       << "M001"
+                                       << "C01"
+                                       << "M001";
+    QTest::newRow("course list") << "ComboBox1"
+                                 << "C02"
+                                 << "C02"
+                                 << "";
+}
+
+void TestClock::typingAtAPersonsPace()
+{
+    QFETCH(QString, control);
+    QFETCH(QString, typed);
+    QFETCH(QString, course);
+    QFETCH(QString, member);
+    ORL_FRESH_DB(fresh);
+    addScanFixture();
+    ScriptedDialogs dialogs;
+    TClock w;
+    openForScans(w);
+    w.findChild<QWidget *>(control)->setFocus();
+    pressReturnAt(typeAt(typed, 1000, 150) + 150);
+    QCOMPARE(w.chosenCourse(), course);
+    QCOMPARE(w.ComboBox2->currentText(), member);
+    QCOMPARE(w.Edit1->text(), QString(member.isEmpty() ? "" : "林志明"));
+    QCOMPARE(w.Label1->text(), QString());
+    QVERIFY(dialogs.shown().empty());
+    QVERIFY(clockRows().isEmpty());
+}
+
+// After a course or status is chosen from its list, or a button clocked, the next card goes to the
+// entry.
+void TestClock::choicesHandTheFocusBack()
+{
+    ORL_FRESH_DB(fresh);
+    addScanFixture();
+    ScriptedDialogs dialogs;
+    TClock w;
+    openForScans(w);
+    for (QComboBox *list : {w.ComboBox1, w.ComboBox3}) {
+        list->setFocus();
+        list->showPopup();
+        QTest::keyClick(list->view(), Qt::Key_Down);
+        QTest::keyClick(list->view(), Qt::Key_Return);
+        QVERIFY(!list->view()->isVisible());
+        QCOMPARE(QApplication::focusWidget(), w.MaskEdit1);
+    }
+    QCOMPARE(w.chosenCourse(), QString("C02"));
+    w.ComboBox2->setCurrentText("M001");
+    QTest::mouseClick(w.Button1, Qt::LeftButton);
+    QCOMPARE(dialogs.lastText(), QString("林志明  報到時間：2024/05/05   08:30"));
+    QCOMPARE(QApplication::focusWidget(), w.MaskEdit1);
 }
 
 // Courses of one name are told apart by their codes; finished ones are not offered.

@@ -7,6 +7,7 @@
 #include "support/testdb.h"
 #include "support/windowcontext.h"
 
+#include <QAbstractAxis>
 #include <QBarSet>
 #include <QChart>
 #include <QChartView>
@@ -19,6 +20,7 @@
 #include <QStackedBarSeries>
 #include <QStackedWidget>
 #include <QtTest>
+#include <cmath>
 #include <map>
 
 using namespace orl;
@@ -34,6 +36,7 @@ private slots:
     void counts_data();
     void counts();
     void kindSwitchKeepsThePointsAndExports();
+    void axisLabelsReadOnTheirGround();
 };
 
 namespace {
@@ -43,6 +46,29 @@ std::map<QString, int> asMap(const std::vector<ChartPoint> &points)
     std::map<QString, int> out;
     for (const ChartPoint &p : points)
         out[p.label] += p.count;
+    return out;
+}
+
+// The contrast of two colours as the accessibility guidelines measure it, 1 to 21.
+double contrast(const QColor &a, const QColor &b)
+{
+    const auto luminance = [](const QColor &c) {
+        const auto channel = [](double v) { return v <= 0.03928 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+        return 0.2126 * channel(c.redF()) + 0.7152 * channel(c.greenF()) + 0.0722 * channel(c.blueF());
+    };
+    const double la = luminance(a), lb = luminance(b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// Every colour a brush paints with: a gradient's stops, or its one colour.
+QList<QColor> coloursOf(const QBrush &brush)
+{
+    QList<QColor> out;
+    if (const QGradient *g = brush.gradient())
+        for (const QGradientStop &stop : g->stops())
+            out << stop.second;
+    else
+        out << brush.color();
     return out;
 }
 
@@ -161,6 +187,27 @@ void TestChart::kindSwitchKeepsThePointsAndExports()
     windowRights().print = false;
     Tcanaly3 noPrint(nullptr, windowContext());
     QVERIFY(!noPrint.Button3->isEnabled());
+}
+
+// The axis numbers and names stand beside the plot on the chart's ground: at every height of it
+// they contrast with it at least as the guidelines ask of text (4.5).
+void TestChart::axisLabelsReadOnTheirGround()
+{
+    ORL_FRESH_DB(fresh);
+    for (int i = 1; i <= 12; ++i)
+        test::addMember(session().company, QString("M%1").arg(i), "會員", {{"cus_sex", i % 3 ? "女" : "男"}});
+    Tcanaly3 w(nullptr, windowContext());
+    w.attributeButtons[3]->setChecked(true);
+    w.Button1->click();
+    for (QChartView *view : {w.barView, w.lineView}) {
+        const QList<QColor> ground = coloursOf(view->chart()->backgroundBrush());
+        const QList<QAbstractAxis *> axes = view->chart()->axes();
+        QCOMPARE(axes.size(), 2);
+        for (QAbstractAxis *axis : axes)
+            for (const QColor &behind : ground)
+                QVERIFY2(contrast(axis->labelsBrush().color(), behind) >= 4.5,
+                         qPrintable(QString("%1 on %2").arg(axis->labelsBrush().color().name(), behind.name())));
+    }
 }
 
 QTEST_MAIN(TestChart)

@@ -12,10 +12,14 @@
 #include "support/testdb.h"
 #include "support/windowcontext.h"
 
+#include <QCalendarWidget>
 #include <QDir>
 #include <QFile>
+#include <QHeaderView>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QScopeGuard>
+#include <QTableView>
 #include <QtTest>
 
 using namespace orl;
@@ -46,6 +50,7 @@ private slots:
     void googleButtonWritesBeforeOpening();
 
     void randomEditsKeepTitlesAndCompany();
+    void calendarShowsTheWholeWeek();
 
 private:
     static void addEntry(const QString &comp, const QString &date, const QString &time, const QString &title,
@@ -403,6 +408,39 @@ void TestSchedule::randomEditsKeepTitlesAndCompany()
     QCOMPARE(stored("select sch_title from schedule where comp = ?", {"別家"}), QStringList{"別家的"});
     // The sequence did write: the check above looked at saved entries.
     QVERIFY(mostSaved > 3);
+}
+
+// The month calendar shows its week whole, Saturday too, whatever the face: every column, the week
+// numbers' included, lies inside the calendar's view and holds its widest day number and weekday name.
+void TestSchedule::calendarShowsTheWholeWeek()
+{
+    ORL_FRESH_DB(fresh);
+    // A wider face than the test's own, as an office's screen may use.
+    const QFont before = QApplication::font();
+    QFont wide = before;
+    wide.setPointSizeF(before.pointSizeF() * 1.4);
+    QApplication::setFont(wide);
+    const auto restore = qScopeGuard([&] { QApplication::setFont(before); });
+    Tschudle w(nullptr, windowContext());
+    w.resize(1366 - 16, 680);
+    w.show();
+    QApplication::processEvents();
+    auto *view = w.MonthCalendar1->findChild<QTableView *>("qt_calendar_calendarview");
+    QVERIFY(view);
+    const QHeaderView *columns = view->horizontalHeader();
+    const QFontMetrics metrics(view->font());
+    for (int c = 0; c < columns->count(); ++c) {
+        const int right = columns->sectionViewportPosition(c) + columns->sectionSize(c);
+        QVERIFY2(right <= view->viewport()->width(),
+                 qPrintable(QString("column %1 ends at %2 of %3").arg(c).arg(right).arg(view->viewport()->width())));
+        QString widest;
+        for (int r = 0; r < view->model()->rowCount(); ++r) {
+            const QString text = view->model()->index(r, c).data().toString();
+            if (metrics.horizontalAdvance(text) > metrics.horizontalAdvance(widest))
+                widest = text;
+        }
+        QVERIFY2(columns->sectionSize(c) >= metrics.horizontalAdvance(widest), qPrintable(widest));
+    }
 }
 
 QTEST_MAIN(TestSchedule)
