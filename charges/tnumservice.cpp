@@ -145,17 +145,19 @@ void Tnumservice::itemsPicked(const Tsbase &lookup)
     });
     m_filling = false;
     lineMoved();
-    CheckBtnState();
+    // As the enrolment window does: what was picked shows in the totals at once.
+    recompute();
 }
 
 ReportData Tnumservice::serviceReportData(const QString &serNo) const
 {
     ReportData report;
-    const qint64 prepaid = readServicePrint(
+    const ServicePaid paid = readServicePrint(
         serviceQuery->database(), session().company, kind(), serNo, [&](const QString &part, QSqlQuery &rows) {
             report.addDataset(QStringLiteral("nservice1") + part, RowListSource::fromQuery(rows));
         });
-    report.setVariable(QStringLiteral("par_mon"), prepaid);
+    report.setVariable(QStringLiteral("par_mon"), paid.prepaid);
+    report.setVariable(QStringLiteral("ser_num"), paid.received);
     return report;
 }
 

@@ -25,7 +25,8 @@ public:
     // The company's categories offered in the first column, and the items of the current line's.
     QStringList categories() const { return m_categories; }
     QStringList itemsOfLine() const;
-    // What the print hands to "nservice1.fr3": the stored header, its lines, the company and par_mon.
+    // What the print hands to "nservice1.fr3": the stored header, its lines, the company,
+    // par_mon (taken from prepayments) and ser_num (received in money).
     ReportData serviceReportData(const QString &serNo) const;
 
 protected:

@@ -96,6 +96,8 @@ void Tpremon::buildLayout()
           {QStringLiteral("單位名稱"), QStringLiteral("par_invtitle"), F::Text, 1, {}, QStringLiteral("DBEdit9")},
           {QStringLiteral("發票號碼"), QStringLiteral("par_ivno"), F::Text, 1, {}, QStringLiteral("DBEdit10")}},
          {{QStringLiteral("備註"), QStringLiteral("par_memo"), F::Text, 5, {}, QStringLiteral("DBEdit11")}}});
+    for (const char *f : {"par_tel", "par_ar", "par_invtype", "par_invname", "par_invtitle", "par_ivno", "par_memo"})
+        m_headerBoxes.push_back(head.box(QLatin1String(f)));
     DBEdit1 = head.edit(QStringLiteral("par_date"));
     DBEdit2 = head.edit(QStringLiteral("par_no"));
     DBEdit3 = head.edit(QStringLiteral("par_ip"));
@@ -111,6 +113,7 @@ void Tpremon::buildLayout()
     DBComboBox1->setEditable(true);
     DBComboBox1->setDataSource(premonQuery, QStringLiteral("par_user"));
     addField(grid, 1, 4, QStringLiteral("經辦人"), DBComboBox1);
+    m_headerBoxes.push_back(DBComboBox1);
     for (int c : {1, 3, 5})
         grid->setColumnStretch(c, 1);
     bodyLayout()->addWidget(panel);
@@ -153,6 +156,14 @@ void Tpremon::updateControls()
 {
     const bool fresh = isAdding();
     DBEdit3->setReadOnly(!fresh);
+    // An approved prepayment takes no typing: its edits could be neither saved nor unlocked.
+    const bool locked =
+        !fresh && !premonQuery->isEmpty() && !premonQuery->text(QStringLiteral("rec_lock")).trimmed().isEmpty();
+    for (QWidget *box : m_headerBoxes)
+        if (auto *edit = qobject_cast<QLineEdit *>(box))
+            edit->setReadOnly(locked);
+        else
+            box->setEnabled(!locked);
     Button1->setEnabled(fresh);
     Button2->setEnabled(!fresh);
     Button3->setEnabled(fresh);

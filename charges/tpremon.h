@@ -65,6 +65,8 @@ protected:
 
 private:
     void buildLayout();
+
+    std::vector<QWidget *> m_headerBoxes; // typed or picked fields, locked while approved
 };
 
 } // namespace orl

@@ -68,6 +68,17 @@ QString settleRefusal(qint64 amount, bool loaded, qint64 open)
     return {};
 }
 
+QString paymentPartsRefusal(const std::vector<PaymentPart> &parts, qint64 settled)
+{
+    for (const PaymentPart &p : parts) {
+        if (settled >= 0 && p.amount < 0)
+            return QStringLiteral("%1不可以小於 0!").arg(p.caption);
+        if (settled < 0 && p.amount > 0)
+            return QStringLiteral("結帳金額為負數時，%1不可以大於 0!").arg(p.caption);
+    }
+    return {};
+}
+
 qint64 openTotal(const Dataset &documents)
 {
     qint64 total = 0;

@@ -43,6 +43,17 @@ qint64 reopenedOpenAmount(qint64 total, qint64 re1, qint64 acctType);
 
 // Why the loaded documents can't be settled with the amount; empty when they can.
 QString settleRefusal(qint64 amount, bool loaded, qint64 openTotal);
+// One way of paying of a receipt or payment (現金, 支票金額, …) and its amount.
+struct PaymentPart {
+    QString caption;
+    qint64 amount = 0;
+};
+// Why the ways of paying don't go together; empty when they do. Each goes the way the amount settled
+// goes: money comes in (or goes out) for documents that are owed, and goes back for documents owed
+// back (returns above purchases). A part against that way is no money but a typing error that
+// another part makes up for.
+QString paymentPartsRefusal(const std::vector<PaymentPart> &parts, qint64 settled);
+
 // The open total of the visible documents.
 qint64 openTotal(const Dataset &documents);
 

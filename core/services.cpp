@@ -127,6 +127,15 @@ qint64 prepaymentPortion(qint64 balance, qint64 outstanding)
     return std::max<qint64>(0, outstanding >= balance ? balance : outstanding);
 }
 
+QString receiptAmountRefusal(qint64 amount, qint64 documentTotal)
+{
+    if (documentTotal >= 0 && amount < 0)
+        return QStringLiteral("收款金額不可以小於 0!");
+    if (documentTotal < 0 && amount > 0)
+        return QStringLiteral("總計為負數的單據，收款金額不可以大於 0!");
+    return {};
+}
+
 qint64 amountOf(const QVariant &value)
 {
     if (value.isNull())
@@ -151,6 +160,25 @@ void copyMemberIntoLines(const ServiceKind &kind, const Dataset &header, Dataset
         for (int row = 0; row < lines.recordCount(); ++row)
             setCell(lines, lines.storageRowAt(row), line, value);
     }
+}
+
+qint64 currentOutstanding(const ServiceDocument &doc)
+{
+    const Dataset &lines = doc.lines;
+    const int category = lines.fieldIndex(doc.kind.category);
+    const int amount = lines.fieldIndex(doc.kind.amount);
+    qint64 sum = 0;
+    for (int row = 0; row < lines.recordCount(); ++row)
+        if (!lines.valueAt(row, category).toString().trimmed().isEmpty())
+            sum += amountOf(lines.valueAt(row, amount));
+    const qint64 gross = serviceTotals(sum, doc.header.text(QStringLiteral("ser_invtype"))).gross;
+    const int parNo = doc.deductions.fieldIndex(QStringLiteral("par_no"));
+    const int taken = doc.deductions.fieldIndex(QStringLiteral("par_mon"));
+    qint64 prepaid = 0;
+    for (int row = 0; row < doc.deductions.recordCount(); ++row)
+        if (!doc.deductions.valueAt(row, parNo).toString().trimmed().isEmpty())
+            prepaid += amountOf(doc.deductions.valueAt(row, taken));
+    return gross - sumOf(doc.receipts, QStringLiteral("ser_num")) - prepaid;
 }
 
 void recomputeServiceTotals(ServiceDocument &doc)
@@ -189,6 +217,8 @@ bool loadPrepaymentPortion(ServiceDocument &doc, const QVariantMap &prepayment)
         if (d.valueAt(row, f).toString().trimmed() == parNo)
             return false;
     const qint64 balance = amountOf(prepayment.value(QStringLiteral("par_armon")));
+    // What is due now: lines picked or typed since the totals were last made count too.
+    const qint64 due = currentOutstanding(doc);
     d.append();
     d.setValue(QStringLiteral("ser_no"), doc.header.value(QStringLiteral("ser_no")));
     d.setValue(QStringLiteral("ser_type"), doc.kind.serType);
@@ -196,8 +226,7 @@ bool loadPrepaymentPortion(ServiceDocument &doc, const QVariantMap &prepayment)
     d.setValue(QStringLiteral("par_no"), parNo);
     d.setValue(QStringLiteral("par_ar"), amountOf(prepayment.value(QStringLiteral("par_ar"))));
     d.setValue(QStringLiteral("par_armon"), balance);
-    d.setValue(QStringLiteral("par_mon"),
-               prepaymentPortion(balance, amountOf(doc.header.value(QStringLiteral("ser_ar")))));
+    d.setValue(QStringLiteral("par_mon"), prepaymentPortion(balance, due));
     d.post();
     return true;
 }
@@ -214,6 +243,11 @@ bool saveServiceDocument(const QString &company, ServiceDocument &doc)
     if (header.text(QStringLiteral("ser_type")) != doc.kind.serType)
         header.setValue(QStringLiteral("ser_type"), doc.kind.serType);
     recomputeServiceTotals(doc);
+    const qint64 total = amountOf(header.value(QStringLiteral("ser_total")));
+    const int num = doc.receipts.fieldIndex(QStringLiteral("ser_num"));
+    for (int row = 0; row < doc.receipts.recordCount(); ++row)
+        if (const QString why = receiptAmountRefusal(amountOf(doc.receipts.valueAt(row, num)), total); !why.isEmpty())
+            throw UserError(why);
     if (amountOf(header.value(QStringLiteral("ser_ar"))) < 0)
         throw UserError(QStringLiteral("收款金額不得大於未收金額!"));
     copyMemberIntoLines(doc.kind, header, doc.lines);
@@ -333,8 +367,9 @@ void deleteServiceDocument(const QSqlDatabase &db, const QString &company, const
     guard.commit();
 }
 
-qint64 readServicePrint(const QSqlDatabase &db, const QString &company, const ServiceKind &kind, const QString &serNo,
-                        const std::function<void(const QString &part, QSqlQuery &rows)> &take)
+ServicePaid readServicePrint(const QSqlDatabase &db, const QString &company, const ServiceKind &kind,
+                             const QString &serNo,
+                             const std::function<void(const QString &part, QSqlQuery &rows)> &take)
 {
     QSqlQuery header =
         exec(db, QStringLiteral("select * from service_m where comp = ? and ser_no = ?"), {company, serNo});
@@ -347,9 +382,16 @@ qint64 readServicePrint(const QSqlDatabase &db, const QString &company, const Se
     take(QStringLiteral("rep2"), lines);
     QSqlQuery row = exec(db, QStringLiteral("select * from company where comp_name = ?"), {company});
     take(QStringLiteral("rep3"), row);
-    return scalar(db, QStringLiteral("select coalesce(sum(par_mon), 0) from service_par where comp = ? and ser_no = ?"),
-                  {company, serNo})
-        .toLongLong();
+    ServicePaid paid;
+    paid.received =
+        scalar(db, QStringLiteral("select coalesce(sum(ser_num), 0) from service_ar where comp = ? and ser_no = ?"),
+               {company, serNo})
+            .toLongLong();
+    paid.prepaid =
+        scalar(db, QStringLiteral("select coalesce(sum(par_mon), 0) from service_par where comp = ? and ser_no = ?"),
+               {company, serNo})
+            .toLongLong();
+    return paid;
 }
 
 } // namespace orl

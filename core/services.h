@@ -46,6 +46,10 @@ qint64 roundHalfAway(qint64 numerator, qint64 denominator);
 ServiceTotals serviceTotals(qint64 linesSum, const QString &taxKind);
 // What a loaded prepayment gives towards the outstanding amount: its balance, at most the outstanding.
 qint64 prepaymentPortion(qint64 balance, qint64 outstanding);
+// Why a receipt's amount is refused: received money goes the way the document's total goes, so a
+// negative receipt only pays back a document of a negative total (and a positive one is refused
+// there). Empty when it is accepted.
+QString receiptAmountRefusal(qint64 amount, qint64 documentTotal);
 // A whole amount of a cell: empty counts as nothing.
 qint64 amountOf(const QVariant &value);
 
@@ -64,19 +68,24 @@ struct ServiceDocument {
     Dataset &deductions;
 };
 
+// What is still due on the document as it stands now, lines, receipts and portions being typed
+// included, without dropping a row or changing the totals shown.
+qint64 currentOutstanding(const ServiceDocument &doc);
+
 // The totals: lines without a category, receipts without an amount and portions without a prepayment
 // number are dropped; ser_sum, ser_text, ser_total, ser_re (receipts + portions) and ser_ar follow.
 // The current line stays current unless it was dropped.
 void recomputeServiceTotals(ServiceDocument &doc);
 
 // Appends a portion of a prepayment (a row with par_no, par_ar and par_armon) taking
-// prepaymentPortion(its balance, the outstanding amount shown). False, and nothing added, when the
+// prepaymentPortion(its balance, currentOutstanding). False, and nothing added, when the
 // document already draws on it.
 bool loadPrepaymentPortion(ServiceDocument &doc, const QVariantMap &prepayment);
 
 // Saves the document in one transaction and returns true when a new one had to be renumbered:
 // - refused (UserError, nothing written) without member or number, when more is received than is
-//   due, when a portion is negative, or when the kind refuses the removal of a stored line;
+//   due, when a receipt's amount goes against the total (receiptAmountRefusal), when a portion is
+//   negative, or when the kind refuses the removal of a stored line;
 // - the lines take the header's member (ServiceKind::memberCopy);
 // - lines, receipts and portions are numbered 01… in their order and carry the header's number;
 //   portions of 0 go, and what they took is given back;
@@ -93,10 +102,18 @@ bool saveServiceDocument(const QString &company, ServiceDocument &doc);
 void deleteServiceDocument(const QSqlDatabase &db, const QString &company, const ServiceKind &kind,
                            const QString &serNo);
 
+// What the printed form says was paid: in money (the receipts) and from prepayments (the portions);
+// with what is still due they add up to the document's total.
+struct ServicePaid {
+    qint64 received = 0; // Σ service_ar.ser_num
+    qint64 prepaid = 0;  // Σ service_par.par_mon
+};
+
 // What the print of a stored document reads, each query handed to take in turn (read it there: one
 // query at a time is active): "rep1" its header, "rep2" its lines in their order, "rep3" the company
-// row. Returns the amount taken from prepayments (par_mon).
-qint64 readServicePrint(const QSqlDatabase &db, const QString &company, const ServiceKind &kind, const QString &serNo,
-                        const std::function<void(const QString &part, QSqlQuery &rows)> &take);
+// row. Returns what was paid, in money and from prepayments.
+ServicePaid readServicePrint(const QSqlDatabase &db, const QString &company, const ServiceKind &kind,
+                             const QString &serNo,
+                             const std::function<void(const QString &part, QSqlQuery &rows)> &take);
 
 } // namespace orl

@@ -70,6 +70,15 @@ qint64 paymentAmount(const Dataset &payment)
     return sum;
 }
 
+std::vector<PaymentPart> paymentParts(const Dataset &payment)
+{
+    std::vector<PaymentPart> parts;
+    for (const auto &[field, caption] :
+         {std::pair{"acct_cash", "現金"}, std::pair{"acct_checknum", "支票金額"}, std::pair{"acct_other", "折讓"}})
+        parts.push_back({QString::fromUtf8(caption), payment.value(QLatin1String(field)).toLongLong()});
+    return parts;
+}
+
 qint64 settlePayment(const Dataset &payment, Dataset &documents)
 {
     std::vector<SettleLine> lines;
@@ -101,6 +110,8 @@ QString paymentSaveRefusal(const Dataset &payment, const Dataset &documents, boo
         return QStringLiteral("沖帳明細不可以為空白!");
     if (isNew && !settled)
         return QStringLiteral("請按下結帳鈕結帳!");
+    if (isNew)
+        return paymentPartsRefusal(paymentParts(payment), payment.value(QStringLiteral("acct_money")).toLongLong());
     return {};
 }
 

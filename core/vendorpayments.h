@@ -31,13 +31,17 @@ QString loadRefusal(const QString &vendor);
 // The payment's amount: cash + cheque + allowance.
 qint64 paymentAmount(const Dataset &payment);
 
+// The payment's ways of paying: 現金, 支票金額, 折讓.
+std::vector<PaymentPart> paymentParts(const Dataset &payment);
+
 // Settles the visible documents with the payment's amount, which settleRefusal has accepted: each
 // gets the payment's number, its open amount as stock_re2 and nothing open. Returns the settled
 // total (Σ stock_re2).
 qint64 settlePayment(const Dataset &payment, Dataset &documents);
 
 // Why a payment can't be saved as it stands; empty when it can. settled: a new payment went
-// through settlePayment.
+// through settlePayment. A new payment's ways of paying go the way of its amount, which is negative
+// when returns are above purchases (paymentPartsRefusal).
 QString paymentSaveRefusal(const Dataset &payment, const Dataset &documents, bool isNew, bool settled);
 
 // Another operator paid or changed a document after it was loaded; nothing was written.

@@ -2,6 +2,7 @@
 
 #include "coursewindows.h"
 
+#include "framework/datachanges.h"
 #include "framework/dialogs.h"
 #include "framework/lookups.h"
 #include "framework/reporting.h"
@@ -113,6 +114,15 @@ void Tclass_base::startClassWindow()
     connect(dateButton, &QPushButton::clicked, this, &Tclass_base::dateButtonClick);
     connect(pickButton, &QPushButton::clicked, this, &Tclass_base::pickButtonClick);
     connect(removeButton, &QPushButton::clicked, this, &Tclass_base::removeButtonClick);
+    // Members enrolled or removed elsewhere (an enrolment document, the other class window) show at
+    // once; pages with changes of their own wait for their save or cancel, which reads them again.
+    watchChanges(this, {QStringLiteral("student_class")}, [this](const DataChange &change) {
+        if (!ADOQuery1->isEmpty() && ADOQuery1->state() == Dataset::State::Browse && !hasUnsavedChanges() &&
+            change.touches(code())) {
+            loadPages();
+            CheckBtnState();
+        }
+    });
     installKeyPreview(PageControl1);
     courseScroll();
 }
@@ -404,6 +414,7 @@ void Tclass_base::toolbarsbpostClick()
         CheckBtnState();
         return;
     }
+    announceChange(this, {QStringLiteral("student_class"), company(), {course}});
     m_counts.remove(course);
     reloadAll(course);
 }

@@ -2,6 +2,7 @@
 
 #include "coursewindows.h"
 
+#include "framework/datachanges.h"
 #include "framework/dialogs.h"
 #include "framework/formkit.h"
 #include "framework/lookups.h"
@@ -293,7 +294,15 @@ void Tclass_mag::toolbarsbpostClick()
                         .toInt() == 0)
                 throw UserError(QStringLiteral("班別 %1 已被刪除, 無法記錄教材使用!").arg(course));
         };
+        const QStringList products =
+            ADOQuery3->hasPendingUpdates() ? touchedKeys(*ADOQuery3, QStringLiteral("item_no")) : QStringList();
+        const bool members = ADOQuery2->hasPendingUpdates();
         Dataset::applyUpdates({ADOQuery2, ADOQuery1, ADOQuery3}, {checks, nullptr});
+        // Material issued moves stock; seat numbers and remarks show in the course windows.
+        if (!products.isEmpty())
+            announceChange(this, {QStringLiteral("stock_item"), company(), products});
+        if (members)
+            announceChange(this, {QStringLiteral("student_class"), company(), {course}});
     });
     if (saved)
         openList(QString(), course);

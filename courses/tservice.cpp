@@ -129,11 +129,12 @@ void Tservice::classesPicked(const Tsbase &lookup)
 ReportData Tservice::serviceReportData(const QString &serNo) const
 {
     ReportData report;
-    const qint64 prepaid = readServicePrint(
+    const ServicePaid paid = readServicePrint(
         serviceQuery->database(), session().company, kind(), serNo, [&](const QString &part, QSqlQuery &rows) {
             report.addDataset(QStringLiteral("service1") + part, RowListSource::fromQuery(rows));
         });
-    report.setVariable(QStringLiteral("par_mon"), prepaid);
+    report.setVariable(QStringLiteral("par_mon"), paid.prepaid);
+    report.setVariable(QStringLiteral("ser_num"), paid.received);
     return report;
 }
 

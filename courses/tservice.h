@@ -23,7 +23,8 @@ public:
     // "選取": the multi-select course and activity lookup, and what it handed back.
     void Button6Click();
     void classesPicked(const Tsbase &lookup);
-    // What the print hands to "service1.fr3": the stored header, its lines, the company and par_mon.
+    // What the print hands to "service1.fr3": the stored header, its lines, the company,
+    // par_mon (taken from prepayments) and ser_num (received in money).
     ReportData serviceReportData(const QString &serNo) const;
 
 protected:

@@ -154,6 +154,14 @@ bool saveReceipt(const QString &company, Dataset &receipt, Dataset &bills, const
     // Bills stamped with an empty number would count as open again while their money is gone.
     if (receipt.text(numberingRule(DocumentKind::Receipt).numberColumn).trimmed().isEmpty())
         throw UserError(kNoNumber);
+    // The amounts a new receipt settles with are checked again here, whatever the window let through.
+    if (receipt.isEditing())
+        receipt.post();
+    if (!receipt.isEmpty() && receipt.rowStatus(receipt.storageRowAt(receipt.recNo())) == Dataset::RowStatus::Inserted)
+        if (const QString why =
+                paymentPartsRefusal(receiptParts(receipt), receipt.value(QStringLiteral("acct_money")).toLongLong());
+            !why.isEmpty())
+            throw UserError(why);
     QHash<qint64, LoadedSettlement> loaded;
     for (auto it = loadedOpen.constBegin(); it != loadedOpen.constEnd(); ++it)
         loaded.insert(it.key(), {it.value(), std::nullopt});
@@ -397,6 +405,15 @@ void settleReceipt(Dataset &receipt, Dataset &bills)
     receipt.setValue(QStringLiteral("acct_re"), a.allocated);
 }
 
+std::vector<PaymentPart> receiptParts(const Dataset &receipt)
+{
+    std::vector<PaymentPart> parts;
+    for (const auto &[field, caption] : {std::pair{"acct_cash", "現金"}, std::pair{"acct_other", "折讓"},
+                                         std::pair{"acct_checknum", "支票金額"}, std::pair{"acct_bank", "匯款金額"}})
+        parts.push_back({QString::fromUtf8(caption), receipt.value(QLatin1String(field)).toLongLong()});
+    return parts;
+}
+
 QString receiptSaveRefusal(const Dataset &receipt, const Dataset &bills, bool isNew, bool settled)
 {
     if (receipt.text(QStringLiteral("acct_ip")).trimmed().isEmpty())
@@ -407,6 +424,8 @@ QString receiptSaveRefusal(const Dataset &receipt, const Dataset &bills, bool is
         return QStringLiteral("沖帳明細不可以為空白!");
     if (receipt.value(QStringLiteral("acct_re")).isNull() || (isNew && !settled))
         return QStringLiteral("請按下結帳鈕結帳!");
+    if (isNew)
+        return paymentPartsRefusal(receiptParts(receipt), receipt.value(QStringLiteral("acct_money")).toLongLong());
     return {};
 }
 

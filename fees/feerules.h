@@ -120,10 +120,14 @@ void recalculateBill(Dataset &bills, bool taxable);
 
 // Decisions of the receipt window.
 
+// The receipt's ways of paying: 現金, 折讓, 支票金額, 匯款金額.
+std::vector<PaymentPart> receiptParts(const Dataset &receipt);
+
 // Allocates the receipt's amount to the visible bills in list order and stamps them with the
 // receipt's number; the receipt's settled amount follows.
 void settleReceipt(Dataset &receipt, Dataset &bills);
-// Why a receipt can't be saved as it stands; empty when it can.
+// Why a receipt can't be saved as it stands; empty when it can. A new receipt's ways of paying go
+// the way of its amount (paymentPartsRefusal).
 QString receiptSaveRefusal(const Dataset &receipt, const Dataset &bills, bool isNew, bool settled);
 
 } // namespace orl

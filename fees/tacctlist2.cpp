@@ -297,8 +297,11 @@ void Tacctlist2::Button3Click()
 {
     if (!postEdits())
         return;
-    const QString why = settleRefusal(acctQuery->value(QStringLiteral("acct_money")).toLongLong(),
-                                      m_loaded && !Edit1->text().isEmpty(), Edit1->text().toLongLong());
+    QString why = settleRefusal(acctQuery->value(QStringLiteral("acct_money")).toLongLong(),
+                                m_loaded && !Edit1->text().isEmpty(), Edit1->text().toLongLong());
+    if (why.isEmpty())
+        why =
+            paymentPartsRefusal(receiptParts(*acctQuery), acctQuery->value(QStringLiteral("acct_money")).toLongLong());
     if (!why.isEmpty()) {
         refuse(this, why);
         return;

@@ -1,5 +1,6 @@
 #include "servicewindow.h"
 
+#include "datachanges.h"
 #include "dialogs.h"
 #include "docsave.h"
 #include "formkit.h"
@@ -96,6 +97,8 @@ void ServiceWindow::buildLayout(const QString &linesPageTitle)
           {QStringLiteral("單位名稱"), QStringLiteral("ser_invtitle"), F::Text, 1, {}, QStringLiteral("DBEdit8")},
           {QStringLiteral("發票號碼"), QStringLiteral("ser_ivno"), F::Text, 1, {}, QStringLiteral("DBEdit9")}},
          {{QStringLiteral("備註"), QStringLiteral("ser_memo"), F::Text, 5, {}, QStringLiteral("DBEdit10")}}});
+    for (const char *f : {"ser_att", "ser_tel1", "ser_add", "ser_invname", "ser_invtitle", "ser_ivno", "ser_memo"})
+        m_headerBoxes.push_back(head.edit(QLatin1String(f)));
     DBEdit1 = head.edit(QStringLiteral("ser_date"));
     DBEdit2 = head.edit(QStringLiteral("ser_no"));
     DBEdit3 = head.edit(QStringLiteral("ser_ip"));
@@ -111,6 +114,8 @@ void ServiceWindow::buildLayout(const QString &linesPageTitle)
     DBComboBox2->setEditable(true);
     DBComboBox2->setDataSource(header(), QStringLiteral("ser_user"));
     addField(grid, 1, 4, QStringLiteral("經辦人"), DBComboBox2);
+    m_headerBoxes.push_back(DBComboBox1);
+    m_headerBoxes.push_back(DBComboBox2);
     for (int c : {1, 3, 5})
         grid->setColumnStretch(c, 1);
     bodyLayout()->addWidget(panel);
@@ -207,8 +212,10 @@ void ServiceWindow::setDefaults()
         lines()->setFieldDefault(QStringLiteral("ser_date"), fromHeader("ser_date"));
     arQuery->setFieldDefault(QStringLiteral("ser_date"), [] { return QVariant(Session::today()); });
     arQuery->setFieldDefault(QStringLiteral("ser_user"), user);
+    // What is due as the document stands, also when the totals shown were made before the last
+    // line or portion came in (typing does not make them again).
     arQuery->setFieldDefault(QStringLiteral("ser_num"),
-                             [this] { return QVariant(amountOf(header()->value(QStringLiteral("ser_ar")))); });
+                             [this] { return QVariant(std::max<qint64>(0, currentOutstanding(document()))); });
     parQuery->setFieldDefault(QStringLiteral("par_user"), user);
     parQuery->setFieldDefault(QStringLiteral("par_date"), fromHeader("ser_date"));
 
@@ -264,8 +271,16 @@ void ServiceWindow::updateControls()
     Button1->setEnabled(fresh);
     Button2->setEnabled(!fresh);
     Button3->setEnabled(fresh);
-    Button4->setEnabled(bool(shellServices().pickAddress) && !header()->isEmpty());
     const bool editable = pageEditable();
+    // An approved document takes no typing: its edits could be neither saved nor unlocked.
+    const bool locked =
+        !fresh && !header()->isEmpty() && !header()->text(QStringLiteral("rec_lock")).trimmed().isEmpty();
+    for (QWidget *box : m_headerBoxes)
+        if (auto *edit = qobject_cast<QLineEdit *>(box))
+            edit->setReadOnly(locked);
+        else
+            box->setEnabled(!locked);
+    Button4->setEnabled(bool(shellServices().pickAddress) && !header()->isEmpty() && !locked);
     for (QPushButton *b : {Button5, Button6, Button7, Button8, Button9, Button10})
         b->setEnabled(editable);
     for (TfrmColorDBGrid *g : {linesGrid(), TfrmColorDBGrid2, TfrmColorDBGrid3})
@@ -288,12 +303,17 @@ void ServiceWindow::toolbarsbpostClick()
 bool ServiceWindow::saveDocument()
 {
     ServiceDocument doc = document();
-    return saveServiceDocument(session().company, doc);
+    const QStringList keys = touchedKeys(*lines(), m_kind.category);
+    const bool renumbered = saveServiceDocument(session().company, doc);
+    announceChange(this, {m_kind.linesTable, session().company, keys});
+    return renumbered;
 }
 
 void ServiceWindow::deleteDocument()
 {
+    const QStringList keys = touchedKeys(*lines(), m_kind.category);
     deleteServiceDocument(header()->database(), session().company, m_kind, number());
+    announceChange(this, {m_kind.linesTable, session().company, keys});
 }
 
 void ServiceWindow::partyChanged()

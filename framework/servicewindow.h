@@ -96,6 +96,7 @@ private:
     bool pageEditable() const;
 
     const ServiceKind &m_kind;
+    std::vector<QWidget *> m_headerBoxes; // typed or picked header fields, locked while approved
     bool m_calendarOnReceipt = false;
     bool m_checking = false;
 };

@@ -8,6 +8,7 @@ class QWidget;
 
 namespace orl {
 
+class DataChanges;
 class LabelList;
 
 // The address wizard's result; the address is empty when the operator left without "確定".
@@ -50,6 +51,8 @@ struct ShellServices {
     std::function<void(QWidget *parent)> productLabels;
     // Today's to-dos, shown modally once the operator has logged in.
     std::function<void(QWidget *parent)> todayTodos;
+    // Tells open windows what a save changed (framework/datachanges.h); owned by the program.
+    DataChanges *dataChanges = nullptr;
 };
 
 ShellServices &shellServices();

@@ -1,5 +1,6 @@
 #include "stockwindow.h"
 
+#include "framework/datachanges.h"
 #include "framework/dbwidgets.h"
 #include "framework/dialogs.h"
 #include "framework/docsave.h"
@@ -223,7 +224,10 @@ void StockWindow::dropButtonClick()
 
 bool StockWindow::saveDocument()
 {
-    return saveStockDocument(m_kind, session().company, *header(), *lines());
+    const QStringList products = touchedKeys(*lines(), QStringLiteral("item_no"));
+    const bool renumbered = saveStockDocument(m_kind, session().company, *header(), *lines());
+    announceChange(this, {QStringLiteral("stock_item"), session().company, products});
+    return renumbered;
 }
 
 QString StockWindow::deleteRefusal()
@@ -235,8 +239,10 @@ QString StockWindow::deleteRefusal()
 
 void StockWindow::deleteDocument()
 {
+    const QStringList products = touchedKeys(*lines(), QStringLiteral("item_no"));
     deleteStockDocument(m_kind, header()->database(), session().company, number(),
                         header()->value(QStringLiteral("acct_no")), header()->value(QStringLiteral("stock_ar")));
+    announceChange(this, {QStringLiteral("stock_item"), session().company, products});
 }
 
 } // namespace orl

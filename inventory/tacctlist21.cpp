@@ -273,8 +273,11 @@ void Tacctlist21::Button3Click()
 {
     if (!isNew() || m_settled || !postEdits())
         return;
-    const QString why = settleRefusal(acctQuery->value(QStringLiteral("acct_money")).toLongLong(),
-                                      m_loaded && !stockQuery->isEmpty(), openTotal(*stockQuery));
+    QString why = settleRefusal(acctQuery->value(QStringLiteral("acct_money")).toLongLong(),
+                                m_loaded && !stockQuery->isEmpty(), openTotal(*stockQuery));
+    if (why.isEmpty())
+        why =
+            paymentPartsRefusal(paymentParts(*acctQuery), acctQuery->value(QStringLiteral("acct_money")).toLongLong());
     if (!why.isEmpty()) {
         refuse(this, why);
         return;

@@ -2,6 +2,7 @@
 
 #include "inventoryrules.h"
 
+#include "framework/datachanges.h"
 #include "framework/desktop.h"
 #include "framework/dialogs.h"
 #include "framework/opendocument.h"
@@ -85,11 +86,23 @@ QWidget *Titeminput::buildProductPage()
          {{QStringLiteral("單位"), QStringLiteral("item_ps"), F::Catlog, 1, {}, {}, {}, {QStringLiteral("P")}},
           {QStringLiteral("成本"), QStringLiteral("item_cost")}},
          {{QStringLiteral("定價"), QStringLiteral("item_p0"), F::Amount},
-          {QStringLiteral("優惠價"), QStringLiteral("item_p1"), F::Amount}},
-         {{QStringLiteral("圖檔"),
+          {QStringLiteral("優惠價1"), QStringLiteral("item_p1"), F::Amount}},
+         {{QStringLiteral("優惠價2"), QStringLiteral("item_p2"), F::Amount},
+          {QStringLiteral("優惠價3"), QStringLiteral("item_p3"), F::Amount}},
+         {{QStringLiteral("優惠價4"), QStringLiteral("item_p4"), F::Amount},
+          {QStringLiteral("特價"), QStringLiteral("item_pt"), F::Amount}},
+         {{QStringLiteral("特價否"),
+           QStringLiteral("item_pts"),
+           F::Combo,
+           1,
+           {},
+           {},
+           {},
+           {QStringLiteral("是"), QStringLiteral("否")}},
+          {QStringLiteral("圖檔"),
            QStringLiteral("item_pic"),
            F::Text,
-           3,
+           1,
            QStringLiteral("瀏覽"),
            {},
            QStringLiteral("瀏覽圖檔")}}});
@@ -161,6 +174,11 @@ void Titeminput::FormCreate()
     connect(queryButton, &QPushButton::clicked, this, &Titeminput::queryButtonClick);
     connect(openDocButton, &QPushButton::clicked, this, &Titeminput::Button5Click);
     installKeyPreview(PageControl1);
+    // Stock moved by a document saved in another window shows at once.
+    watchChanges(this, {QStringLiteral("stock_item")}, [this](const DataChange &change) {
+        if (!Query->isEmpty() && !isCreating() && change.touches(key()))
+            refreshStock();
+    });
     recordShown();
     CheckBtnState();
 }
@@ -206,12 +224,17 @@ void Titeminput::recordShown()
     showPicture();
     stockQuery->close();
     openDocButton->setEnabled(false);
-    QVariantList values;
-    const QString sql = inventoryrules::stockSql(key(), values);
     if (Query->isEmpty() || isCreating())
         stockQuery2->close();
     else
-        openReporting(this, *stockQuery2, sql, values);
+        refreshStock();
+}
+
+void Titeminput::refreshStock()
+{
+    QVariantList values;
+    const QString sql = inventoryrules::stockSql(key(), values);
+    openReporting(this, *stockQuery2, sql, values);
 }
 
 void Titeminput::CheckBtnState()

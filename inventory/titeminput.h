@@ -38,6 +38,8 @@ public:
     void queryButtonClick();
     void Button5Click(); // 調閱單據
     void showPicture();
+    // The 庫存查詢 page of the product shown, read again.
+    void refreshStock();
 
 protected:
     QString listSql(const QString &search, QVariantList &values) const override;

@@ -1,5 +1,6 @@
 #include "tstock_3.h"
 
+#include "framework/datachanges.h"
 #include "framework/frmcolordbgrid.h"
 #include "framework/lookups.h"
 #include "framework/reporting.h"
@@ -15,6 +16,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSignalBlocker>
 #include <QVBoxLayout>
 
 namespace orl {
@@ -185,6 +187,19 @@ void Tstock_3::buildLayout()
     connect(header(), &Dataset::rowChanged, this, &Tstock_3::headerChanged);
     watchPartyBox(boxes.edit(QStringLiteral("stock_ip")), Button3);
     linesGrid()->DBGrid1->installEventFilter(this);
+    // Warehouses added or renamed in the company settings are offered at once.
+    watchChanges(this, {QStringLiteral("store")}, [this](const DataChange &) { refillWarehouses(); });
+}
+
+void Tstock_3::refillWarehouses()
+{
+    auto *box = boxes.as<DBLookupComboBox>(QStringLiteral("stock_store"));
+    const QString shown = header()->isEmpty() ? QString() : header()->text(QStringLiteral("stock_store"));
+    const QSignalBlocker quiet(box);
+    box->clear();
+    for (const QString &store : warehouses())
+        box->addChoice(store, store);
+    box->setCurrentIndex(box->findData(shown));
 }
 
 void Tstock_3::setDefaults()
@@ -206,6 +221,15 @@ void Tstock_3::newDocument()
     header()->setValue(QStringLiteral("acct_type"), kind().moneySign);
     header()->setValue(QStringLiteral("stock_user"), session().userName);
     changeBox->setText(QStringLiteral("0"));
+}
+
+void Tstock_3::linesReloaded()
+{
+    StockWindow::linesReloaded();
+    // The header of a new document is filled while the lines of the one shown before are still
+    // loaded, and its totals follow them; now that its own (none) are there, they follow those.
+    if (isAdding())
+        recompute();
 }
 
 bool Tstock_3::isSettled() const

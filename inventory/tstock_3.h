@@ -44,11 +44,14 @@ public:
     bool gridEnter();
     // The document is settled by a vendor payment: only remark, invoice number and clerk may change.
     bool isSettled() const;
+    // The warehouse list read again (a warehouse was added or renamed).
+    void refillWarehouses();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void setDefaults() override;
     void newDocument() override;
+    void linesReloaded() override;
     void updateControls() override;
     bool linesEditable() const override;
     bool productSet(const QVariantMap &product) override;

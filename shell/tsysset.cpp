@@ -1,5 +1,6 @@
 #include "tsysset.h"
 
+#include "framework/datachanges.h"
 #include "framework/formkit.h"
 #include "mailsetpage.h"
 #include "shellrules.h"
@@ -460,6 +461,7 @@ void Tsysset::toolbarsbpostClick()
         refreshControls();
         return;
     }
+    announceChange(this, {QStringLiteral("store"), name});
     reportFailures(this, [&] { ensureCompanyBasics(compTable->database(), name); });
     openCompanies(name);
     refreshControls();

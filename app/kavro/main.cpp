@@ -2,6 +2,7 @@
 #include "core/datamodule.h"
 #include "courses/courses.h"
 #include "fees/fees.h"
+#include "framework/datachanges.h"
 #include "framework/dialogs.h"
 #include "framework/reporting.h"
 #include "framework/shellservices.h"
@@ -90,6 +91,9 @@ int main(int argc, char *argv[])
     orl::registerInventoryModules();
     orl::registerVouchersModules();
 
+    // The module windows tell each other what their saves changed; it outlives them.
+    orl::DataChanges dataChanges;
+    orl::shellServices().dataChanges = &dataChanges;
     orl::TMainForm mainForm(&dataModule);
     QSettings registry(QStringLiteral("ftxjvtaa"), QStringLiteral("kavro"));
     if (!mainForm.FormCreate(registry))

@@ -257,13 +257,14 @@ void TestNumservice::loadingPortions()
     QCOMPARE(w.parQuery->text("par_mon"), QString("300"));
     load(w, "P24050101"); // again: nothing
     QCOMPARE(w.parQuery->recordCount(), 1);
-    w.serviceQuery->setValue("ser_ar", 600); // as shown: 600 outstanding
+    // Nothing is due any more, whatever the totals shown say: the second one takes nothing.
+    w.serviceQuery->setValue("ser_ar", 600);
     load(w, "P24050102");
-    QCOMPARE(stored(db(), "select 1"), QStringList{"1"});
     QCOMPARE(w.parQuery->recordCount(), 2);
-    QCOMPARE(w.parQuery->text("par_mon"), QString("200"));
+    QCOMPARE(w.parQuery->text("par_mon"), QString("0"));
     QCOMPARE(w.parQuery->text("par_armon"), QString("200"));
-    // 500 taken from 300 due: refused, nothing stored.
+    // 500 typed as taken from 300 due: refused, nothing stored.
+    w.parQuery->setValue("par_mon", 200);
     w.toolbarsbpostClick();
     QCOMPARE(dialogs.lastText(), QString("收款金額不得大於未收金額!"));
     QCOMPARE(stored("select count(*) from service_m"), QStringList{"0"});
@@ -599,10 +600,15 @@ void TestNumservice::formGolden()
     Tnumservice w(nullptr, windowContext());
     enter(w, "M001", {100, 110});
     load(w, "P24050101");
+    w.Button7Click();
+    w.arQuery->setValue("ser_num", 50);
     w.toolbarsbpostClick();
     QVERIFY2(dialogs.shown().empty(), qPrintable(dialogs.lastText()));
     const ReportData data = w.serviceReportData(w.number());
+    // Paid in money, taken from the prepayment and still due add up to the total (221).
+    QCOMPARE(data.variable("ser_num").toInt(), 50);
     QCOMPARE(data.variable("par_mon").toInt(), 100);
+    QCOMPARE(w.serviceQuery->text("ser_ar"), QString("71"));
     ReportTemplate t;
     QString error;
     QVERIFY2(t.load(QStringLiteral(ORLENTA_SOURCE_DIR "/rep/nservice1.fr3"), &error), qPrintable(error));

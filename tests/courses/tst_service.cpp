@@ -15,6 +15,7 @@
 #include "framework/tttoolbar.h"
 #include "report/reportsource.h"
 #include "shell/launcher.h"
+#include "support/golden.h"
 #include "support/rows.h"
 #include "support/servicedocs.h"
 #include "support/testdb.h"
@@ -184,6 +185,13 @@ void TestService::enrolPayPrintAndFind()
     QCOMPARE(print.dataset("service1rep2")->rowCount(), 3);
     QCOMPARE(print.dataset("service1rep2")->value(1, "class_name").toString(), QString("水彩"));
     QCOMPARE(print.variable("par_mon").toLongLong(), 50);
+    QCOMPARE(print.variable("ser_num").toLongLong(), 100);
+    // The form prints what was paid in money and from the prepayment apart: with what is due they
+    // make the total.
+    const QString differs =
+        goldenCompare(QStringLiteral(ORLENTA_SOURCE_DIR "/tests/courses/golden/service1-form.txt"),
+                      layoutDump(QStringLiteral(ORLENTA_SOURCE_DIR), QStringLiteral("service1.fr3"), print));
+    QVERIFY2(differs.isEmpty(), qPrintable(differs));
 
     // The member is enrolled under each course and the activity.
     QCOMPARE(stored("select class_no from student_class where comp = ? and class_userno = 'M001' order by class_no",

@@ -30,6 +30,7 @@ private slots:
     void cleanup();
 
     void productsAreCreatedAndRefused();
+    void everyPriceIsEntered();
     void usedProductIsNotDeleted();
     void movementAndStockFollowTheProduct();
     void openDocumentHandsOver();
@@ -122,6 +123,35 @@ void TestInventoryWindows::productsAreCreatedAndRefused()
     w.TfrmColorDBGrid1->DBGrid1TitleClick(0, {});
     QCOMPARE(w.TfrmColorDBGrid1->titleCaption(0), QString("產品編號 ▲"));
     QCOMPARE(w.key(), QString("4710088412348"));
+}
+
+// The further discount prices and the special price of the price label are typed on the product's page.
+void TestInventoryWindows::everyPriceIsEntered()
+{
+    ORL_FRESH_DB(fresh);
+    Titeminput w(nullptr, windowContext());
+    ScriptedDialogs dlg;
+    w.toolbarsbinsertClick();
+    typeInto(w.boxes.edit("item_no"), "N1");
+    typeInto(w.boxes.edit("item_name"), "水彩組");
+    const std::pair<const char *, const char *> prices[] = {{"item_p0", "350"}, {"item_p1", "330"}, {"item_p2", "320"},
+                                                            {"item_p3", "310"}, {"item_p4", "300"}, {"item_pt", "280"}};
+    for (const auto &[field, typed] : prices) {
+        QVERIFY2(w.boxes.edit(field) && !w.boxes.edit(field)->isReadOnly(), field);
+        typeInto(w.boxes.edit(field), typed);
+    }
+    auto *special = w.boxes.as<QComboBox>("item_pts");
+    QVERIFY(special);
+    QCOMPARE(special->accessibleName(), QString("特價否"));
+    typeInto(special->lineEdit(), "是");
+    w.toolbarsbpostClick();
+    QVERIFY2(dlg.shown().empty(), qPrintable(dlg.lastText()));
+    QCOMPARE(stored("select item_p0, item_p1, item_p2, item_p3, item_p4, item_pt, item_pts from item"),
+             QStringList{"350|330|320|310|300|280|是"});
+    // A stored product's prices change the same way.
+    typeInto(w.boxes.edit("item_pt"), "260");
+    w.toolbarsbpostClick();
+    QCOMPARE(stored("select item_pt from item"), QStringList{"260"});
 }
 
 void TestInventoryWindows::usedProductIsNotDeleted()
