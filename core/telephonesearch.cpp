@@ -45,12 +45,17 @@ QString searchContains(const QString &column, const QString &text, QVariantList 
         values << likeContains(text);
         return column + like + QLatin1String(kLikeEscape);
     }
-    // The same nested replace on every backend, so that each finds the same members.
+    // The same nested replace on every backend, so that each finds the same members. The digits
+    // in order with anything between them come first: a cheap test that passes over most rows
+    // before the replace is worked out.
     QString stripped = column;
     for (const char *sep = kTelephoneSeparators; *sep; ++sep)
         stripped = QStringLiteral("replace(%1, '%2', '')").arg(stripped, QString(QLatin1Char(*sep)));
-    values << likeContains(digits);
-    return stripped + QStringLiteral(" like ?") + QLatin1String(kLikeEscape);
+    QString inOrder = QStringLiteral("%");
+    for (const QChar digit : digits)
+        inOrder += digit + QLatin1Char('%');
+    values << inOrder << likeContains(digits);
+    return QStringLiteral("(%1 like ?%3 and %2 like ?%3)").arg(column, stripped, QLatin1String(kLikeEscape));
 }
 
 } // namespace orl
