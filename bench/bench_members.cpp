@@ -1,7 +1,7 @@
 // Times the member window on 100,000 members of one company against the raw database work:
 // opening the window, moving to another member (record, visits, courses, activities), the
-// toolbar search, and importing 10,000 members from an .xlsx sheet; each also against the engine's own
-// read; on SQLite and, with ORLENTA_TEST_PG, PostgreSQL.
+// toolbar search (by text and by telephone), and importing 10,000 members from an .xlsx sheet;
+// each also against the engine's own read; on SQLite and, with ORLENTA_TEST_PG, PostgreSQL.
 #include "benchdata.h"
 #include "core/session.h"
 #include "core/sheetreader.h"
@@ -176,6 +176,16 @@ int main(int argc, char **argv)
         const double search = best(3, [&] { w->toolbarSpeedButton10Click(); });
         line("toolbar search", search, rawSearch, 100);
         bench::printEngine(search, best(3, [&] { bench::engineQueryMs(db, searchSql, searchValues); }));
+
+        // A telephone number compares the telephone columns by their digits.
+        const QString phone = QStringLiteral("0912-345");
+        QVariantList phoneValues;
+        const QString phoneSql = memberrules::listSql(phone, phoneValues, session().company);
+        const double rawPhone = rawQuery(db, phoneSql, phoneValues);
+        w->toolbar->Edit1->setText(phone);
+        const double phoneSearch = best(3, [&] { w->toolbarSpeedButton10Click(); });
+        line("toolbar search by telephone", phoneSearch, rawPhone, 100);
+        bench::printEngine(phoneSearch, best(3, [&] { bench::engineQueryMs(db, phoneSql, phoneValues); }));
 
         const QString sheet = writeSheet(dir.filePath(QStringLiteral("import.xlsx")), 10000);
         SheetTable table;

@@ -10,6 +10,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 
 namespace orl {
 
@@ -24,6 +25,12 @@ QLineEdit *totalBox(const QString &caption, QWidget *parent)
     box->setAccessibleName(caption);
     return box;
 }
+
+// Beside the columns: the grid's offsets on either side, its frames, row indicator and scroll bar.
+const int kColumnsMargin = 2 * 12 + 48;
+// What a window inside the main window's area leaves for its own frame.
+const int kAreaMargin = 16;
+const int kFixedGridUpTo = 1024;
 
 } // namespace
 
@@ -73,6 +80,23 @@ Tserlist3::Tserlist3(QWidget *parent, const ModuleContext &context)
                                              {QStringLiteral("ser_invname"), QStringLiteral("統編"), 98},
                                              {QStringLiteral("ser_ivno"), QStringLiteral("發票號碼"), 111}});
     finishControls();
+    openWideEnough(parent);
+}
+
+void Tserlist3::openWideEnough(const QWidget *area)
+{
+    // The grid is 953 wide on a window of the usual width, and its amounts (已收, 未收) would sit
+    // behind the scroll bar: where the main window has room, the list opens wide enough for every
+    // column, and the grid follows the window.
+    const QTableView *grid = TfrmColorDBGrid1->DBGrid1;
+    int columns = 0;
+    for (int c = 0; c < grid->model()->columnCount(); ++c)
+        if (!grid->isColumnHidden(c))
+            columns += grid->columnWidth(c);
+    const int wanted = std::min(columns + kColumnsMargin, area ? area->width() - kAreaMargin : 0);
+    // Up to 1024 wide the grid keeps its 953: a little wider gains nothing.
+    if (wanted > std::max(width(), kFixedGridUpTo))
+        resize(wanted, height());
 }
 
 void Tserlist3::Button3Click()

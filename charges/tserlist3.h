@@ -33,6 +33,8 @@ protected:
     void queried() override;
 
 private:
+    void openWideEnough(const QWidget *area);
+
     stats::MemberChargeTotals m_totals;
     QStringList m_shown; // cusno, date1, date2 as they were queried
 };

@@ -1,5 +1,7 @@
 # Lays out a ready program folder: the programs, their pictures and report templates, and a
 # link.txt for the embedded database when the folder has none yet (an existing one is kept).
+# A new folder also gets the first-start marker: its first start makes the embedded database and
+# removes the marker, so a database moved away later is reported, not made anew.
 # Called by the "program" target with -DDEST=... -DSOURCE=... -DPROGRAMS="a;b".
 file(MAKE_DIRECTORY "${DEST}" "${DEST}/pic" "${DEST}/rep" "${DEST}/temp" "${DEST}/image")
 foreach(program IN LISTS PROGRAMS)
@@ -21,4 +23,5 @@ if(IS_DIRECTORY "${SOURCE}/rep")
 endif()
 if(NOT EXISTS "${DEST}/link.txt")
   file(WRITE "${DEST}/link.txt" "2,localhost,basedb,sa,,.\\image\\,.\\database\\,,\\temp\\,\r\n")
+  file(WRITE "${DEST}/firststart" "KAVRO 第一次啟動時建立資料庫, 然後刪除此檔.\r\n")
 endif()

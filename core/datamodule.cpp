@@ -7,6 +7,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 #include <QSqlError>
@@ -157,9 +158,10 @@ QString TDataModule1::embeddedDatabaseFile(const LinkSettings &settings) const
 
 bool TDataModule1::isFirstStart(const LinkSettings &settings) const
 {
-    const QString own = programSubfolder(m_programFolder, QStringLiteral("database"));
-    return settings.kind == QLatin1String("2") && localFolder(settings.databasePath, m_programFolder) == own &&
-           !QFileInfo::exists(own);
+    return settings.kind == QLatin1String("2") &&
+           localFolder(settings.databasePath, m_programFolder) ==
+               programSubfolder(m_programFolder, QStringLiteral("database")) &&
+           QFileInfo::exists(firstStartMarker(m_programFolder));
 }
 
 bool TDataModule1::FormCreate()
@@ -186,6 +188,9 @@ bool TDataModule1::FormCreate()
         m_openError = error;
         return false;
     }
+    // The installation has its database now (made or found): a later start without it is no
+    // first start.
+    QFile::remove(firstStartMarker(m_programFolder));
     if (!openZip(&error)) {
         m_openError = error;
         return false;

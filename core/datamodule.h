@@ -23,9 +23,10 @@ public:
     static TDataModule1 *instance();
 
     // Reads link.txt and opens the main and postal-code connections. The embedded database is
-    // created (with its schema) only on the very first start: the settings name the program's
-    // own database folder and that folder is not there yet. False when either connection could
-    // not be opened; linkError() and openError() tell why. A temporary folder that must not be
+    // created (with its schema) only on the very first start: the installation's first-start
+    // marker is there and the settings name the program's own database folder; the marker goes
+    // once a database is open. False when either connection could not be opened; linkError()
+    // and openError() tell why. A temporary folder that must not be
     // used is replaced by the default for the run, and tempWarning() says so.
     bool FormCreate();
 
@@ -40,7 +41,7 @@ public:
 
     // The embedded database file the settings name; empty for a database server.
     QString embeddedDatabaseFile(const LinkSettings &settings) const;
-    // The settings name the program's own database folder, which does not exist yet.
+    // The first-start marker is there and the settings name the program's own database folder.
     bool isFirstStart(const LinkSettings &settings) const;
 
     LinkSettings &settings() { return m_settings; }

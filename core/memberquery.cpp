@@ -1,6 +1,7 @@
 #include "memberquery.h"
 
 #include "sqldialect.h"
+#include "telephonesearch.h"
 #include "usererror.h"
 
 #include <QDate>
@@ -51,8 +52,7 @@ BoundQuery memberQuery(const QString &company, const MemberCriteria &c, int year
     auto contains = [&](const char *column, const QString &text) {
         if (text.isEmpty())
             return;
-        q.sql += QStringLiteral(" and %1 like ?%2").arg(QLatin1String(column), QLatin1String(kLikeEscape));
-        q.values << likeContains(text);
+        q.sql += QStringLiteral(" and ") + searchContains(QLatin1String(column), text, q.values);
     };
     contains("cus_att", c.name);
     contains("cus_type", c.category);

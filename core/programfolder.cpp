@@ -38,6 +38,11 @@ QString programSubfolder(const QString &programFolder, const QString &name)
     return QDir::cleanPath(QDir(programFolder).filePath(name)) + QLatin1Char('/');
 }
 
+QString firstStartMarker(const QString &programFolder)
+{
+    return QDir(programFolder).filePath(QStringLiteral("firststart"));
+}
+
 QString tempFolderRefusal(const LinkSettings &settings, const QString &programFolder)
 {
     const QString temp = resolved(localFolder(settings.tempPath, programFolder));

@@ -99,6 +99,14 @@ QStringList voucherAmountColumns(VoucherKind kind)
     return columns;
 }
 
+QString voucherTransferDoneText(qsizetype documents, qsizetype vouchers)
+{
+    const QString done = QStringLiteral("拋轉完畢!\n");
+    if (documents == 0)
+        return done + QStringLiteral("沒有未拋轉的單據, 未產生傳票.");
+    return done + QStringLiteral("%1 張單據轉成 %2 張傳票.").arg(documents).arg(vouchers);
+}
+
 QString voucherDocumentName(VoucherKind kind, const VoucherDocument &doc)
 {
     const VoucherSourceDef &s = voucherSource(kind);

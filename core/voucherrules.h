@@ -45,6 +45,10 @@ QStringList voucherAmountColumns(VoucherKind kind);
 // How a message names a document: "會費 R2405010001", "服務收款 S001 第 2 筆".
 QString voucherDocumentName(VoucherKind kind, const VoucherDocument &doc);
 
+// What a finished transfer says: how many documents became how many vouchers, also when there
+// was nothing left to transfer.
+QString voucherTransferDoneText(qsizetype documents, qsizetype vouchers);
+
 // The list a tab loads: rows of the membership company, dates compared as text when given.
 struct VoucherListQuery {
     QString sql;

@@ -9,6 +9,7 @@
 #include "core/courses.h"
 #include "core/datamodule.h"
 #include "core/sqldialect.h"
+#include "core/telephonesearch.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -233,10 +234,8 @@ void Tclass_student::openList(const QString &search, const QString &keepMember, 
     QVariantList values{company()};
     if (!search.isEmpty()) {
         QStringList terms;
-        for (const char *c : {"cus_no", "cus_name", "cus_birth", "cus_tel1", "cus_add", "cus_ename"}) {
-            terms << QStringLiteral("%1 like ?%2").arg(QLatin1String(c), QLatin1String(kLikeEscape));
-            values << likeContains(search);
-        }
+        for (const char *c : {"cus_no", "cus_name", "cus_birth", "cus_tel1", "cus_add", "cus_ename"})
+            terms << searchContains(QLatin1String(c), search, values);
         sql += QStringLiteral(" and (%1)").arg(terms.join(QStringLiteral(" or ")));
     }
     sql += QStringLiteral(" order by cus_no");

@@ -201,6 +201,10 @@ void TfrmColorDBGrid::setDataset(Dataset *dataset, std::vector<GridColumn> colum
         if (cols[size_t(c)].width > 0)
             DBGrid1->setColumnWidth(c, cols[size_t(c)].width);
         DBGrid1->setColumnHidden(c, !cols[size_t(c)].visible);
+        // A refused value is named by the caption the operator sees, unless the window named it.
+        const GridColumn &col = cols[size_t(c)];
+        if (dataset && !col.caption.isEmpty() && dataset->displayLabel(col.field) == col.field)
+            dataset->setDisplayLabel(col.field, col.caption);
     }
     connect(dataset, &Dataset::afterScroll, this, &TfrmColorDBGrid::syncFromDataset, Qt::UniqueConnection);
     connect(dataset, &Dataset::rowsReset, this, &TfrmColorDBGrid::syncFromDataset, Qt::UniqueConnection);

@@ -8,6 +8,7 @@
 #include "core/dataset.h"
 #include "core/session.h"
 #include "core/sqldialect.h"
+#include "core/telephonesearch.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -107,12 +108,9 @@ LookupQuery lookupSearchQuery(const LookupSpec &definition, const LookupState &s
     // A blank box adds no condition: every row the fixed conditions allow is listed.
     if (!box.isEmpty() && !definition.searchColumns.isEmpty()) {
         const QString like = caseInsensitiveLike ? QStringLiteral(" ilike ?") : QStringLiteral(" like ?");
-        const QString pattern = likeContains(box);
         QStringList any;
-        for (const QString &column : definition.searchColumns) {
-            any << column + like + QLatin1String(kLikeEscape);
-            values << pattern;
-        }
+        for (const QString &column : definition.searchColumns)
+            any << searchContains(column, box, values, like);
         where << QLatin1Char('(') + any.join(QStringLiteral(" or ")) + QLatin1Char(')');
     }
     if (definition.conditions)

@@ -3,6 +3,7 @@
 #include "core/schema.h"
 #include "core/session.h"
 #include "core/sqldialect.h"
+#include "core/telephonesearch.h"
 #include "core/transaction.h"
 #include "core/usererror.h"
 
@@ -26,10 +27,8 @@ QString listSql(const QString &search, QVariantList &values, const QString &comp
         static const char *const searched[] = {"cus_no",   "cus_name", "cus_birth", "cus_tel1",
                                                "cus_tel2", "cus_add",  "cus_ename"};
         QStringList parts;
-        for (const char *column : searched) {
-            parts << QStringLiteral("%1 like ?%2").arg(QLatin1String(column), QLatin1String(kLikeEscape));
-            values << likeContains(search);
-        }
+        for (const char *column : searched)
+            parts << searchContains(QLatin1String(column), search, values);
         sql += QStringLiteral(" and (%1)").arg(parts.join(QStringLiteral(" or ")));
     }
     return sql + QStringLiteral(" order by cus_no");

@@ -6,6 +6,8 @@
 #include "core/sqldialect.h"
 #include "core/usererror.h"
 
+#include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
 #include <QTemporaryDir>
@@ -19,11 +21,12 @@ namespace {
 class Connection
 {
 public:
-    Connection(const QString &role, const LinkSettings &s, const QString &programFolder, bool readOnly)
+    Connection(const QString &role, const LinkSettings &s, const QString &programFolder, bool readOnly,
+               bool createMissing = false)
         : m_name(QStringLiteral("transfer-%1-%2").arg(role).arg(quintptr(QThread::currentThreadId())))
     {
         QString error;
-        if (!openConnection(m_name, s, programFolder, &error, QStringLiteral("basedb.db"), false, readOnly))
+        if (!openConnection(m_name, s, programFolder, &error, QStringLiteral("basedb.db"), createMissing, readOnly))
             throw UserError(
                 QStringLiteral("%1資料庫無法開啟: %2")
                     .arg(role == QLatin1String("source") ? QStringLiteral("來源") : QStringLiteral("目標"), error));
@@ -37,6 +40,36 @@ public:
 
 private:
     QString m_name;
+};
+
+// An embedded target file the run makes: removed again, with the folder made for it, unless the
+// copy into it succeeded.
+class MadeTarget
+{
+public:
+    explicit MadeTarget(const QString &file)
+        : m_file(file)
+        , m_folder(QFileInfo(file).path())
+        , m_folderMade(!QFileInfo::exists(m_folder))
+    {
+    }
+    ~MadeTarget()
+    {
+        if (m_kept)
+            return;
+        for (const QString &suffix :
+             {QString(), QStringLiteral("-journal"), QStringLiteral("-wal"), QStringLiteral("-shm")})
+            QFile::remove(m_file + suffix);
+        if (m_folderMade)
+            QDir().rmdir(m_folder);
+    }
+    void keep() { m_kept = true; }
+
+private:
+    QString m_file;
+    QString m_folder;
+    bool m_folderMade;
+    bool m_kept = false;
 };
 
 } // namespace
@@ -57,8 +90,21 @@ TransferJob::TransferJob(LinkSettings source, LinkSettings target, QString progr
 {
 }
 
+QString TransferJob::targetFileToMake() const
+{
+    if (m_target.kind != QLatin1String("2"))
+        return QString();
+    if (m_target.databasePath.trimmed().isEmpty())
+        throw UserError(QStringLiteral("請輸入目標資料庫資料夾."));
+    const QString file = localFolder(m_target.databasePath, m_programFolder) + QStringLiteral("basedb.db");
+    return QFileInfo::exists(file) ? QString() : file;
+}
+
 TargetInfo TransferJob::inspectTarget() const
 {
+    // A file still to be made holds nothing: the run makes it with its schema.
+    if (!targetFileToMake().isEmpty())
+        return TargetInfo{};
     Connection target(QStringLiteral("target"), m_target, m_programFolder, false);
     return orl::inspectTarget(target.db());
 }
@@ -84,11 +130,22 @@ std::vector<TransferTable> TransferJob::run(bool replace, const std::function<vo
         source.emplace(QStringLiteral("source"), copy, m_programFolder, false);
         ensureSchema(source->db(), SchemaSet::Membership);
     }
-    Connection target(QStringLiteral("target"), m_target, m_programFolder, false);
-    DatabaseTransfer transfer(source->db(), target.db());
-    transfer.onProgress = progress;
-    transfer.cancelled = cancelled;
-    return transfer.run(replace);
+    // Moving back to an embedded file (a laptop's copy) makes the file; the copy gives it its schema.
+    const QString toMake = targetFileToMake();
+    std::optional<MadeTarget> made;
+    if (!toMake.isEmpty())
+        made.emplace(toMake);
+    std::vector<TransferTable> figures;
+    {
+        Connection target(QStringLiteral("target"), m_target, m_programFolder, false, made.has_value());
+        DatabaseTransfer transfer(source->db(), target.db());
+        transfer.onProgress = progress;
+        transfer.cancelled = cancelled;
+        figures = transfer.run(replace);
+    }
+    if (made)
+        made->keep();
+    return figures;
 }
 
 } // namespace orl

@@ -17,15 +17,21 @@ class TransferJob
 public:
     TransferJob(LinkSettings source, LinkSettings target, QString programFolder);
 
-    // What the target holds now. Throws UserError when it can't be opened.
+    // What the target holds now; an embedded file that is not there yet holds nothing. Throws
+    // UserError when it can't be opened.
     TargetInfo inspectTarget() const;
 
     // Copies and verifies; throws UserError (or DbError) with the reason, the target unchanged.
     // A source file of an older schema version is brought up to date on a copy, never in place.
+    // An embedded target file that is not there is made (and its folder); it stays only when the
+    // copy succeeded.
     std::vector<TransferTable> run(bool replace, const std::function<void(const TransferProgress &)> &progress,
                                    const std::function<bool()> &cancelled) const;
 
 private:
+    // The embedded target file the run has to make; empty when it is there or not a file.
+    QString targetFileToMake() const;
+
     LinkSettings m_source;
     LinkSettings m_target;
     QString m_programFolder;

@@ -43,6 +43,9 @@ QString sourceText(const LinkSettings &s)
              s.database);
 }
 
+const int kTableColumnWidth = 180;
+const int kRowsColumnWidth = 100;
+
 bool question(QWidget *parent, const QString &title, const QString &text)
 {
     QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::Yes | QMessageBox::No, parent);
@@ -103,6 +106,8 @@ TransferWindow::TransferWindow(const LinkSettings &source, const QString &progra
     figuresGrid->setHorizontalHeaderLabels(
         {QStringLiteral("資料表"), QStringLiteral("筆數"), QStringLiteral("檢查碼")});
     figuresGrid->horizontalHeader()->setStretchLastSection(true);
+    figuresGrid->setColumnWidth(0, kTableColumnWidth);
+    figuresGrid->setColumnWidth(1, kRowsColumnWidth);
     figuresGrid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     figuresGrid->verticalHeader()->hide();
     layout->addWidget(figuresGrid, 1);
@@ -245,7 +250,13 @@ void TransferWindow::showResult(const std::vector<TransferTable> &figures, const
         figuresGrid->setItem(r, 1, rows);
         figuresGrid->setItem(r, 2, new QTableWidgetItem(QString::fromLatin1(t.checksum.left(16))));
     }
-    figuresGrid->resizeColumnsToContents();
+    // Sized by the figures when there are some; a cancel or a failure lists none, and sized by
+    // nothing the columns would shrink to their captions.
+    if (!figures.empty()) {
+        figuresGrid->resizeColumnsToContents();
+        figuresGrid->setColumnWidth(0, std::max(figuresGrid->columnWidth(0), kTableColumnWidth));
+        figuresGrid->setColumnWidth(1, std::max(figuresGrid->columnWidth(1), kRowsColumnWidth));
+    }
     if (error.isEmpty()) {
         tableBar->setRange(0, 1);
         tableBar->setValue(1);

@@ -325,7 +325,7 @@ void Tfinc_tranf::transferClick(int page)
         QApplication::restoreOverrideCursor();
         for (auto it = outcome.stamped.cbegin(); it != outcome.stamped.cend(); ++it)
             t.list->setStoredValue(t.list->storageRowAt(rows.value(it.key())), voucherField, it.value());
-        QString text = QStringLiteral("拋轉完畢!");
+        QString text = voucherTransferDoneText(outcome.stamped.size(), outcome.vouchers.size());
         if (!outcome.skipped.isEmpty()) {
             QStringList names;
             for (const qint64 rid : std::as_const(outcome.skipped))

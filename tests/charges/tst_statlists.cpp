@@ -33,6 +33,7 @@
 #include <QMdiSubWindow>
 #include <QPushButton>
 #include <QRandomGenerator>
+#include <QTableView>
 #include <QToolButton>
 #include <QtTest>
 
@@ -59,6 +60,8 @@ private slots:
     void exportReadBack();
     void reportsGolden();
     void designPassword();
+    void memberChargesShowEveryAmount_data();
+    void memberChargesShowEveryAmount();
     void randomTotalsAndNothingWritten();
 
 private:
@@ -729,6 +732,41 @@ void TestStatlists::reportsGolden()
     dialogs.answerYes();
     s3.queryButtonClick();
     QVERIFY(s3.findChild<TReportPreview *>());
+}
+
+void TestStatlists::memberChargesShowEveryAmount_data()
+{
+    QTest::addColumn<int>("areaWidth"); // the main window's area the list opens in
+    QTest::addColumn<bool>("room");     // room for every column
+    QTest::newRow("1366 wide screen") << 1366 - 4 << true;
+    QTest::newRow("1024 wide screen") << 1024 - 4 << false;
+}
+
+// "會員收費統計" opens wide enough for its amounts where the main window has room, so that 已收 and
+// 未收 are not behind the scroll bar; on a narrow screen it keeps its usual size.
+void TestStatlists::memberChargesShowEveryAmount()
+{
+    QFETCH(int, areaWidth);
+    QFETCH(bool, room);
+    ORL_FRESH_DB(fresh);
+    registerChargesModules();
+    QMdiArea area;
+    area.resize(areaWidth, 600);
+    area.show();
+    ModuleLauncher launcher(&area, nullptr);
+    QVERIFY(launcher.openModule("serlist3", "R06", "", false, false));
+    auto *w = qobject_cast<Tserlist3 *>(area.subWindowList().front()->widget());
+    QVERIFY(w);
+    // Never wider than the area; without room it keeps its usual width and the grid its 953.
+    QVERIFY(w->width() <= areaWidth);
+    const QTableView *grid = w->TfrmColorDBGrid1->DBGrid1;
+    if (!room) {
+        QCOMPARE(w->width(), 1000);
+        return;
+    }
+    const int last = grid->model()->columnCount() - 1;
+    QVERIFY(grid->columnViewportPosition(last) + grid->columnWidth(last) <= grid->viewport()->width());
+    QCOMPARE(grid->model()->headerData(last - 2, Qt::Horizontal).toString(), QStringLiteral("未收金額"));
 }
 
 void TestStatlists::designPassword()

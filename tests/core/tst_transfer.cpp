@@ -8,9 +8,15 @@
 #include "core/usererror.h"
 #include "support/testdb.h"
 #include "transfer/transferjob.h"
+#include "transfer/transferwindow.h"
 
+#include <QComboBox>
 #include <QDir>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalSpy>
 #include <QSqlRecord>
+#include <QTableWidget>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -148,6 +154,8 @@ private slots:
     void refusals();
     void failureAndCancelLeaveTarget();
     void olderFileIsUpgradedOnACopy();
+    void makesTheTargetFile();
+    void windowToNewFolder();
     void cleanupTestCase();
 
 private:
@@ -360,11 +368,92 @@ void TestTransfer::olderFileIsUpgradedOnACopy()
     closeConnection(QStringLiteral("old"));
 }
 
+// Back to a file in a new folder (a laptop's copy): the run makes the file with its schema; a run
+// that does not finish leaves neither file nor folder behind.
+void TestTransfer::makesTheTargetFile()
+{
+    ORL_FRESH_DB(fresh);
+    exec(fresh->db(), "insert into custom (comp, cus_no, cus_name) values (?, ?, ?)", {"總公司", "M1", "陳一"});
+    const LinkSettings source = *parseLinkLine(fresh->linkLine()).settings;
+    QTemporaryDir laptop;
+    LinkSettings target;
+    target.kind = QStringLiteral("2");
+    const QString folder = laptop.filePath(QStringLiteral("資料"));
+    target.databasePath = folder + QLatin1Char('/');
+    const QString file = QDir(folder).filePath(QStringLiteral("basedb.db"));
+    const TransferJob job(source, target, fresh->folder());
+
+    QCOMPARE(job.inspectTarget().state, TargetState::NoSchema);
+    QVERIFY(!QFileInfo::exists(folder));
+    try {
+        job.run(false, {}, [] { return true; });
+        QFAIL("the cancel was ignored");
+    } catch (const UserError &e) {
+        QVERIFY2(e.message().contains(QStringLiteral("取消")), qPrintable(e.message()));
+    }
+    QVERIFY(!QFileInfo::exists(folder));
+
+    const auto figures = job.run(false, {}, {});
+    QCOMPARE(figures.size(), membershipTables().size());
+    QVERIFY(QFileInfo::exists(file));
+    {
+        QSqlDatabase copied = openFile(file, QStringLiteral("copied"));
+        QCOMPARE(storedSchemaVersion(copied), currentSchemaVersion());
+        QCOMPARE(scalar(copied, "select cus_name from custom where cus_no = 'M1'").toString(), QStringLiteral("陳一"));
+        QCOMPARE(dumpAll(copied), dumpAll(fresh->db()));
+    }
+    closeConnection(QStringLiteral("copied"));
+    // Now it is there with rows: a second run asks to replace them.
+    QCOMPARE(job.inspectTarget().state, TargetState::HasRows);
+
+    // A file target needs its folder named: an empty one would mean the program folder.
+    target.databasePath.clear();
+    try {
+        TransferJob(source, target, fresh->folder()).inspectTarget();
+        QFAIL("a file target without its folder was accepted");
+    } catch (const UserError &e) {
+        QVERIFY2(e.message().contains(QStringLiteral("資料夾")), qPrintable(e.message()));
+    }
+}
+
+// The window moves the database to a file in a new folder; a cancelled run first leaves no file
+// and the figures' columns as wide as they were.
+void TestTransfer::windowToNewFolder()
+{
+    ORL_FRESH_DB(fresh);
+    TransferWindow w(*parseLinkLine(fresh->linkLine()).settings, fresh->folder());
+    QSignalSpy finished(&w, &TransferWindow::finished);
+    const int tableWidth = w.figuresGrid->columnWidth(0);
+    const int rowsWidth = w.figuresGrid->columnWidth(1);
+    QTemporaryDir laptop;
+    const QString folder = laptop.filePath(QStringLiteral("新資料夾"));
+    w.kindBox->setCurrentIndex(w.kindBox->findData(QStringLiteral("2")));
+    w.folderEdit->setText(folder);
+
+    w.startClick();
+    w.cancelClick();
+    QVERIFY(finished.wait(60000));
+    QCOMPARE(finished.takeFirst().value(0).toBool(), false);
+    QVERIFY2(w.statusLabel->text().contains(QStringLiteral("取消")), qPrintable(w.statusLabel->text()));
+    QVERIFY(!QFileInfo::exists(folder));
+    QCOMPARE(w.figuresGrid->rowCount(), 0);
+    QCOMPARE(w.figuresGrid->columnWidth(0), tableWidth);
+    QCOMPARE(w.figuresGrid->columnWidth(1), rowsWidth);
+
+    w.startClick();
+    QVERIFY(finished.wait(60000));
+    QCOMPARE(finished.takeFirst().value(0).toBool(), true);
+    QCOMPARE(w.statusLabel->text(), QString::fromUtf8(kTransferDone));
+    QCOMPARE(w.figuresGrid->rowCount(), int(membershipTables().size()));
+    QVERIFY(w.figuresGrid->columnWidth(0) >= tableWidth);
+    QVERIFY(QFileInfo::exists(QDir(folder).filePath(QStringLiteral("basedb.db"))));
+}
+
 void TestTransfer::cleanupTestCase()
 {
     for (const QString &name : std::as_const(serverDatabases))
         pgAdminExec(QStringLiteral("drop database if exists %1").arg(name));
 }
 
-QTEST_GUILESS_MAIN(TestTransfer)
+QTEST_MAIN(TestTransfer)
 #include "tst_transfer.moc"

@@ -147,6 +147,7 @@ private slots:
     void modelKeepsItsContract();
     void gridFollowsDatasetAndKeys();
     void gridSurvivesCancelledNewRow_data();
+    void refusedValueNamedByCaption();
     void gridSurvivesCancelledNewRow();
     void searchFromStart();
     void csvExport();
@@ -386,6 +387,24 @@ void TestFramework::gridSurvivesCancelledNewRow_data()
     QTest::newRow("appended, typed into") << true << true;
     QTest::newRow("appended, untouched") << true << false;
     QTest::newRow("inserted before the first") << false << true;
+}
+
+// A value the column refuses is named by the grid's caption ("費用"), not the field's name; a
+// label the window gave the field stays.
+void TestFramework::refusedValueNamedByCaption()
+{
+    ORL_FRESH_DB(fresh);
+    fillItems(fresh->db());
+    Dataset ds(fresh->db(), "service_list");
+    ds.open("select * from service_list order by sn");
+    ds.setDisplayLabel("item_name", "收費項目");
+    TfrmColorDBGrid grid;
+    grid.setDataset(&ds, {{"item_cat", "類別", 151}, {"item_name", "項目", 427}, {"item_p", "費用", -1}});
+    grid.setReadOnly(false);
+    ScriptedDialogs script;
+    QVERIFY(!grid.model()->setData(grid.model()->index(0, 2), "abc"));
+    QCOMPARE(script.lastText(), QStringLiteral("「費用」必須是整數，「abc」不是。"));
+    QCOMPARE(ds.displayLabel("item_name"), QStringLiteral("收費項目"));
 }
 
 // Dropping a new row that the grid shows as current must leave the dataset, the model and the

@@ -220,8 +220,11 @@ void TestLookups::memberSearch_data()
                                                       << "M001 M002 M003 M004";
     QTest::newRow("telephone 1 fragment") << "2345"
                                           << "M001";
-    QTest::newRow("telephone 2 fragment") << "456-7"
+    QTest::newRow("telephone 2 fragment") << "33-456"
                                           << "M002";
+    // By the digits: "4567" is in M001's 02-2345-6789 too.
+    QTest::newRow("telephone fragment across dashes") << "456-7"
+                                                      << "M001 M002";
     QTest::newRow("name fragment") << "春"
                                    << "M002";
     QTest::newRow("any letter case") << "amy"
@@ -483,6 +486,19 @@ void TestLookups::search_data()
                                                                  << ""
                                                                  << "0912"
                                                                  << "M001";
+    // Telephone numbers compare by their digits, however either side writes them.
+    QTest::newRow("members by mobile typed without dashes") << "Tshcus2"
+                                                            << ""
+                                                            << "0912111222"
+                                                            << "M001";
+    QTest::newRow("members by telephone typed with brackets") << "Tshcus2"
+                                                              << ""
+                                                              << "(02) 2345 6789"
+                                                              << "M001";
+    QTest::newRow("vendor by mobile typed without dashes") << "Tshsup"
+                                                           << ""
+                                                           << "0955666777"
+                                                           << "V003";
     QTest::newRow("prepayments") << "Tshpre"
                                  << "" << opened << "Y003 Y002 Y001";
     QTest::newRow("prepayments of a member with a balance") << "Tshpre"

@@ -428,6 +428,12 @@ void TestMembers::searchColumnsWithinCompany_data()
     QTest::newRow("wildcard is literal") << "%" << QStringList{"M004"};
     QTest::newRow("mobile") << "0912" << QStringList{"M002"};
     QTest::newRow("middle of the mobile") << "000-1" << QStringList{"M002"};
+    // Telephone numbers compare by their digits, however either side writes them.
+    QTest::newRow("mobile typed without dashes") << "0912000111" << QStringList{"M002"};
+    QTest::newRow("mobile typed with spaces") << "0912 000 111" << QStringList{"M002"};
+    QTest::newRow("dashes typed, stored without") << "0933-777" << QStringList{"M004"};
+    QTest::newRow("telephone typed with brackets") << "(02)2345-6789" << QStringList{"M001"};
+    QTest::newRow("digits and a letter are text") << "0912a" << QStringList{};
     QTest::newRow("empty lists all") << "" << QStringList{"M001", "M002", "M003", "M004"};
 }
 
@@ -441,8 +447,8 @@ void TestMembers::searchColumnsWithinCompany()
     addMember(kHq, "M002", "林春嬌", {{"cus_tel2", "0912-000-111"}});
     addMember(kHq, "M003", "黃美玲", {{"cus_birth", "1988/05/17"}});
     exec(db(), "update custom set cus_add = '中山路2號' where cus_no = 'M003'");
-    addMember(kHq, "M004", "張家豪", {{"cus_ename", "Amy 100%"}});
-    addMember(kBranch, "M005", "林春嬌分店", {{"cus_add", "中山路3號"}});
+    addMember(kHq, "M004", "張家豪", {{"cus_ename", "Amy 100%"}, {"cus_tel2", "0933777888"}});
+    addMember(kBranch, "M005", "林春嬌分店", {{"cus_add", "中山路3號"}, {"cus_tel2", "0912000111"}});
     Tnuminput w(nullptr, windowContext());
     w.toolbar->Edit1->setText(text);
     w.toolbarSpeedButton10Click();

@@ -65,6 +65,7 @@ void addMembers()
               {{"cus_att", "陳志明"},
                {"cus_type", "VIP會員"},
                {"cus_sex", "女"},
+               {"cus_tel1", "02-2345-1111"},
                {"cus_tel2", "0999"},
                {"cus_birth", "2000/12/15"},
                {"cus_birth1", "12/15"}});
@@ -183,6 +184,12 @@ void TestMemlist::memberCriteria_data()
     c.address = "中正";
     c.job = "工程";
     QTest::newRow("every box") << c << QStringList{"M01"};
+    // The telephone compares by its digits, however either side writes it.
+    for (const char *typed : {"0223451111", "(02) 2345-1111", "2345 1111"}) {
+        c = {};
+        c.telephone = typed;
+        QTest::addRow("telephone %s", typed) << c << QStringList{"M01"};
+    }
     c = {};
     c.category = "VIP";
     c.sex = "女";

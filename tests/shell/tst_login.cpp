@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QProcess>
 #include <QSettings>
 #include <QtTest>
 
@@ -28,6 +29,7 @@ private slots:
     void checks_data();
     void checks();
     void serviceLogin_data();
+    void serviceLoginFromPrintedLine();
     void serviceLogin();
     void legacyPasswordIsUpgraded();
     void emptyPasswordMustBeSet();
@@ -207,6 +209,34 @@ void TestLogin::serviceLogin_data()
     QTest::newRow("no settings, the old service user")
         << none << none << "orlservice" << today << Outcome::WrongPassword;
     QTest::newRow("user named, no hash") << tech << none << tech << today << Outcome::WrongPassword;
+}
+
+// The settings line hashpassword prints, pasted under [General] as it is, turns the service login on.
+void TestLogin::serviceLoginFromPrintedLine()
+{
+    ORL_FRESH_DB(fresh);
+    QProcess tool;
+    tool.start(QStringLiteral(HASHPASSWORD_PROGRAM), QStringList{});
+    QVERIFY(tool.waitForStarted());
+    tool.write("svc!\n");
+    tool.closeWriteChannel();
+    QVERIFY(tool.waitForFinished());
+    QCOMPARE(tool.exitCode(), 0);
+    const QByteArray printed = tool.readAllStandardOutput().trimmed();
+    QVERIFY2(!printed.contains('\n'), printed.constData());
+
+    const QString file = QDir(fresh->folder()).filePath(QStringLiteral("kavro.conf"));
+    {
+        QFile conf(file);
+        QVERIFY(conf.open(QIODevice::WriteOnly));
+        conf.write("[General]\nuser=admin\nservice_user=tech\n" + printed + "\n");
+    }
+    QSettings registry(file, QSettings::IniFormat);
+    LoginLogic logic(fresh->db(), registry);
+    QCOMPARE(logic.serviceUser(), QStringLiteral("tech"));
+    ScriptedDialogs script;
+    const auto result = logic.logIn({QStringLiteral("總公司"), QStringLiteral("總倉"), "tech", "svc!"});
+    QCOMPARE(result.outcome, Outcome::ServiceLogin);
 }
 
 void TestLogin::serviceLogin()

@@ -1,4 +1,5 @@
 #include "core/datamodule.h"
+#include "core/programfolder.h"
 #include "core/sqldialect.h"
 #include "framework/dialogs.h"
 #include "shell/frmsetup.h"
@@ -56,6 +57,8 @@ private slots:
     void startupOpensAndCreatesDatabase();
     void startupNeverMakesAnotherDatabase_data();
     void startupNeverMakesAnotherDatabase();
+    void startupKeepsExistingDatabase_data();
+    void startupKeepsExistingDatabase();
     void startupRefusesTempFolder();
     void missingDatabaseMadeOnlyWhenConfirmed();
     void dialogRefusesTempFolder();
@@ -142,14 +145,18 @@ void TestSetup::failedConnectionKeepsFile()
     QVERIFY(dlg.leaveRequested());
 }
 
+// The first start of a new installation (its marker shipped in the program folder) makes the
+// database and removes the marker.
 void TestSetup::startupOpensAndCreatesDatabase()
 {
     QTemporaryDir dir;
     writeFile(dir.filePath(QStringLiteral("link.txt")),
               QStringLiteral("2,localhost,basedb,sa,x,.\\image\\,.\\database\\,"));
+    writeFile(firstStartMarker(dir.path()), QString());
     TDataModule1 dm(dir.path());
     QVERIFY2(dm.FormCreate(), qPrintable(dm.openError()));
     QVERIFY(QFile::exists(dir.filePath(QStringLiteral("database/basedb.db"))));
+    QVERIFY(!QFile::exists(firstStartMarker(dir.path())));
     QVERIFY(QFile::exists(dir.filePath(QStringLiteral("database/zipcode.db"))));
     QVERIFY(dm.settings().password.isEmpty());
     QCOMPARE(dm.tempFolder(), QDir(dir.path()).filePath(QStringLiteral("temp")) + QLatin1Char('/'));
@@ -162,9 +169,13 @@ void TestSetup::startupNeverMakesAnotherDatabase_data()
 {
     QTest::addColumn<QString>("folder"); // field 7
     QTest::addColumn<QStringList>("present");
-    QTest::newRow("own folder there, database gone") << ".\\database\\" << QStringList{"database"};
-    QTest::newRow("typo") << ".\\databse\\" << QStringList{};
-    QTest::newRow("another folder") << ".\\data2\\" << QStringList{"data2"};
+    QTest::addColumn<bool>("marker"); // the first-start marker is in the program folder
+    QTest::newRow("own folder moved away") << ".\\database\\" << QStringList{} << false;
+    QTest::newRow("own folder there, database gone") << ".\\database\\" << QStringList{"database"} << false;
+    QTest::newRow("typo") << ".\\databse\\" << QStringList{} << false;
+    QTest::newRow("another folder") << ".\\data2\\" << QStringList{"data2"} << false;
+    QTest::newRow("first start, typo") << ".\\databse\\" << QStringList{} << true;
+    QTest::newRow("first start, another folder") << ".\\data2\\" << QStringList{"data2"} << true;
 }
 
 // Only the very first start makes a database; otherwise a missing one is reported and the
@@ -173,22 +184,57 @@ void TestSetup::startupNeverMakesAnotherDatabase()
 {
     QFETCH(QString, folder);
     QFETCH(QStringList, present);
+    QFETCH(bool, marker);
     QTemporaryDir dir;
     for (const QString &f : present)
         QVERIFY(QDir(dir.path()).mkpath(f));
+    if (marker)
+        writeFile(firstStartMarker(dir.path()), QString());
     writeFile(dir.filePath("link.txt"), "2,localhost,basedb,sa,,.\\image\\," + folder + ",,\\temp\\,");
     TDataModule1 dm(dir.path());
     QVERIFY(!dm.FormCreate());
+    QVERIFY2(dm.openError().startsWith(QStringLiteral("找不到資料庫")), qPrintable(dm.openError()));
     QVERIFY2(dm.openError().contains("basedb.db"), qPrintable(dm.openError()));
     QCOMPARE(QDir(dir.path()).entryList(QDir::Dirs | QDir::NoDotAndDotDot), present);
     for (const QString &f : present)
         QVERIFY(QDir(dir.filePath(f)).isEmpty());
+    QCOMPARE(QFile::exists(firstStartMarker(dir.path())), marker);
+}
+
+// An installation upgraded over one that already has its database: with the marker shipped
+// again or without it, the start opens what is there and keeps every row.
+void TestSetup::startupKeepsExistingDatabase_data()
+{
+    QTest::addColumn<bool>("marker");
+    QTest::newRow("no marker") << false;
+    QTest::newRow("marker shipped again") << true;
+}
+
+void TestSetup::startupKeepsExistingDatabase()
+{
+    QFETCH(bool, marker);
+    QTemporaryDir dir;
+    writeFile(dir.filePath("link.txt"), "2,localhost,basedb,sa,,.\\image\\,.\\database\\,,\\temp\\,");
+    writeFile(firstStartMarker(dir.path()), QString());
+    {
+        TDataModule1 first(dir.path());
+        QVERIFY2(first.FormCreate(), qPrintable(first.openError()));
+        exec(TDataModule1::CUSConnection1(), "update company set comp_title = ?", {"舊資料"});
+    }
+    if (marker)
+        writeFile(firstStartMarker(dir.path()), QString());
+    TDataModule1 dm(dir.path());
+    QVERIFY2(dm.FormCreate(), qPrintable(dm.openError()));
+    QCOMPARE(scalar(TDataModule1::CUSConnection1(), "select comp_title from company").toString(),
+             QStringLiteral("舊資料"));
+    QVERIFY(!QFile::exists(firstStartMarker(dir.path())));
 }
 
 void TestSetup::startupRefusesTempFolder()
 {
     QTemporaryDir dir;
     writeFile(dir.filePath("link.txt"), "2,localhost,basedb,sa,,.\\image\\,.\\database\\,,.\\database\\,");
+    writeFile(firstStartMarker(dir.path()), QString());
     TDataModule1 dm(dir.path());
     QVERIFY2(dm.FormCreate(), qPrintable(dm.openError()));
     QVERIFY(dm.tempWarning().contains(".\\database\\"));

@@ -760,10 +760,14 @@ void TestVouchers::windowFlow()
     w->transferClick(Tfinc_tranf::FeePage);
     QCOMPARE(dialogs.shown().size(), size_t(1));
     QCOMPARE(dialogs.shown()[0].title, QStringLiteral("資料完成"));
-    QCOMPARE(dialogs.lastText(), QStringLiteral("拋轉完畢!"));
+    QCOMPARE(dialogs.lastText(), QStringLiteral("拋轉完畢!\n1 張單據轉成 1 張傳票."));
     QCOMPARE(fees.list->text(QStringLiteral("finc_no")), QStringLiteral("F240501001"));
     QCOMPARE(voucherOf(QStringLiteral("stock_m"), a), QStringLiteral("F240501001"));
     QCOMPARE(voucherOf(QStringLiteral("stock_m"), b), QString());
+    // Again: nothing is left without a voucher, and the message says so.
+    w->transferClick(Tfinc_tranf::FeePage);
+    QCOMPARE(dialogs.lastText(), QStringLiteral("拋轉完畢!\n沒有未拋轉的單據, 未產生傳票."));
+    QCOMPARE(count(m_acct->db(), QStringLiteral("select count(*) from fincm")), 1);
 
     w->clearClick(Tfinc_tranf::FeePage);
     QCOMPARE(dialogs.lastText(), QStringLiteral("傳票存在不可清除, 請先刪除!"));

@@ -9,6 +9,7 @@
 #include "charges/charges.h"
 #include "charges/tservice_base.h"
 #include "core/datamodule.h"
+#include "core/programfolder.h"
 #include "core/sqldialect.h"
 #include "fees/fees.h"
 #include "fees/tacctlist2.h"
@@ -164,7 +165,9 @@ bool layOutProgramFolder(const QString &folder)
     if (!link.open(QIODevice::WriteOnly))
         return false;
     link.write("2,localhost,basedb,sa,,.\\image\\,.\\database\\,,\\temp\\,\r\n");
-    return true;
+    // A new installation: its first start makes the database.
+    QFile marker(firstStartMarker(folder));
+    return marker.open(QIODevice::WriteOnly);
 }
 
 // What a small school keeps: its company details, a second branch, operators, categories,
