@@ -462,7 +462,7 @@ void TestFramework::modelKeepsItsContract()
     ds.open("select comp, item_cat, item_name, item_p, sn, rid from service_list order by sn");
     QCOMPARE(model.columnCount(), 5); // rid hidden
     QCOMPARE(shown(),
-             (QStringList{"總公司|課程|Piano|800|002", "總公司|教材|英文, 初級|0|007", "總公司|課程|數學|1200|010"}));
+             (QStringList{"總公司|課程|Piano|800|002", "總公司|教材|英文, 初級|0|007", "總公司|課程|數學|1,200|010"}));
     ds.setSort("item_p DESC");
     QCOMPARE(names(), (QStringList{"數學", "Piano", "英文, 初級"}));
     const int cat = ds.fieldIndex("item_cat");
@@ -546,7 +546,7 @@ void TestFramework::gridFollowsDatasetAndKeys()
     grid.setFocusedColumn(2);
     grid.N3Click();
     QCOMPARE(ds.sort(), QString("item_p DESC"));
-    QCOMPARE(grid.model()->index(0, 2).data().toString(), QString("1200"));
+    QCOMPARE(grid.model()->index(0, 2).data().toString(), QString("1,200"));
 }
 
 void TestFramework::searchFromStart()
@@ -775,6 +775,8 @@ void TestFramework::amountsGroupedOnScreenPlainInTyping()
     quantity->setDataSource(&ds, "item_q");
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
+    other->setFocus();
+    QTRY_VERIFY(other->hasFocus());
     QCOMPARE(price->text(), QString("1,200"));
     QCOMPARE(total->text(), QString("1,800,000"));
     QCOMPARE(label->text(), QString("1,800,000"));
