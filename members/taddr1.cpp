@@ -101,6 +101,8 @@ Taddr1::Taddr1(QWidget *parent, const QSqlDatabase &db)
                 m_wizard.setText(sel, text);
         });
         ComboBox[s] = combo;
+        // Keys reach the combo (its box's focus stands for it) before its box.
+        combo->installEventFilter(this);
         combo->lineEdit()->installEventFilter(this);
         selectors->addWidget(label, 0, s);
         selectors->addWidget(combo, 1, s);
@@ -240,7 +242,7 @@ bool Taddr1::eventFilter(QObject *watched, QEvent *event)
         const auto *key = static_cast<QKeyEvent *>(event);
         if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !(key->modifiers() & ~Qt::KeypadModifier))
             for (int s = 0; s < AddressWizard::SelectorCount; ++s)
-                if (ComboBox[s] && watched == ComboBox[s]->lineEdit()) {
+                if (ComboBox[s] && (watched == ComboBox[s] || watched == ComboBox[s]->lineEdit())) {
                     ComboBoxEnter(AddressWizard::Selector(s));
                     return true;
                 }

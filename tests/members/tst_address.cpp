@@ -414,7 +414,8 @@ void TestAddress::enterInASelectorChoosesAndMovesOn()
         QLineEdit *box = d.ComboBox[step.section(':', 0, 0).toInt()]->lineEdit();
         box->setFocus(); // the box's combo takes it
         typeInto(box, step.section(':', 1));
-        QTest::keyClick(box, Qt::Key_Return);
+        // Where the key goes: the combo holds the focus for its box.
+        QTest::keyClick(d.ComboBox[step.section(':', 0, 0).toInt()], Qt::Key_Return);
         QVERIFY2(d.isVisible(), qPrintable(step)); // Enter never closes the wizard
     }
     QCOMPARE(d.Memo1->text(), address);
