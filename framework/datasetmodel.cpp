@@ -1,5 +1,6 @@
 #include "datasetmodel.h"
 
+#include "amounts.h"
 #include "dialogs.h"
 
 #include <QApplication>
@@ -87,6 +88,7 @@ void DatasetModel::resolveFields()
 {
     m_fields.clear();
     m_numeric.clear();
+    m_amount.clear();
     const TableDef *t = m_dataset->table();
     for (const GridColumn &c : m_columns) {
         const int field = m_dataset->fieldIndex(c.field);
@@ -94,6 +96,7 @@ void DatasetModel::resolveFields()
         const ColumnDef *def = t ? t->column(c.field.toLower()) : nullptr;
         m_numeric.push_back(def ? def->type == ColumnType::Integer || def->type == ColumnType::Float
                                 : holdsNumbers(field));
+        m_amount.push_back(isAmountField(c.field));
     }
 }
 
@@ -175,10 +178,14 @@ QVariant DatasetModel::data(const QModelIndex &index, int role) const
         return {};
     const int field = fieldOf(index.column());
     switch (role) {
-    case Qt::DisplayRole: {
+    case Qt::DisplayRole:
+    case kPlainTextRole: {
         const QVariant v = m_dataset->valueAt(index.row(), field);
         const GridColumn &c = m_columns[size_t(index.column())];
-        return displayText(c.shown ? c.shown(index.row(), v) : v);
+        const QVariant shown = c.shown ? c.shown(index.row(), v) : v;
+        if (role == Qt::DisplayRole && m_amount[size_t(index.column())])
+            return amountText(shown);
+        return displayText(shown);
     }
     case Qt::EditRole: {
         const QVariant v = m_dataset->valueAt(index.row(), field);

@@ -34,10 +34,14 @@ struct GridColumn {
 
 // A table model over a Dataset: one row per visible record, one column per grid column.
 // Edits go through Dataset::setValue, so widths are enforced and the record enters edit state.
+// Amounts show their thousands grouped, as the prints do; the editor and kPlainTextRole (what
+// spreadsheet exports take) give the plain number.
 class DatasetModel : public QAbstractTableModel
 {
     Q_OBJECT
 public:
+    static constexpr int kPlainTextRole = Qt::UserRole + 1;
+
     explicit DatasetModel(Dataset *dataset, QObject *parent = nullptr);
 
     Dataset *dataset() const { return m_dataset; }
@@ -67,6 +71,7 @@ private:
     std::vector<GridColumn> m_columns;
     std::vector<int> m_fields;
     std::vector<bool> m_numeric; // right-aligned: numbers by the column's type or, without a table, its values
+    std::vector<bool> m_amount;  // money, shown grouped
     bool m_readOnly = true;
     int m_markedRow = -1; // the row the row header marks as current
     bool m_defaultColumns = true;

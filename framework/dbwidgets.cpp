@@ -1,8 +1,11 @@
 #include "dbwidgets.h"
 
+#include "amounts.h"
 #include "dialogs.h"
 
 #include "core/session.h"
+
+#include <QMouseEvent>
 
 namespace orl {
 
@@ -68,7 +71,9 @@ bool FieldLink::write(const QVariant &value)
 DBEdit::DBEdit(QWidget *parent)
     : QLineEdit(parent)
     , m_link(this, [this](const QVariant &v) {
-        const QString t = orl::displayText(v);
+        // Typed into, an amount is the plain number the operator enters.
+        const bool grouped = m_amount && (isReadOnly() || !hasFocus());
+        const QString t = grouped ? amountText(v) : orl::displayText(v);
         if (text() != t)
             setText(t);
     })
@@ -78,9 +83,28 @@ DBEdit::DBEdit(QWidget *parent)
 
 void DBEdit::setDataSource(Dataset *dataset, const QString &field)
 {
+    m_amount = isAmountField(field);
     m_link.bind(dataset, field);
     if (const ColumnDef *c = m_link.column(); c && c->type == ColumnType::Text)
         setMaxLength(c->width);
+}
+
+void DBEdit::focusInEvent(QFocusEvent *event)
+{
+    QLineEdit::focusInEvent(event);
+    if (m_amount && !isReadOnly()) {
+        m_link.refresh();
+        if (event->reason() != Qt::MouseFocusReason)
+            selectAll();
+    }
+}
+
+void DBEdit::focusOutEvent(QFocusEvent *event)
+{
+    // Left first (editingFinished sees the box as typed), then shown grouped.
+    QLineEdit::focusOutEvent(event);
+    if (m_amount)
+        m_link.refresh();
 }
 
 void DBEdit::mouseDoubleClickEvent(QMouseEvent *event)
@@ -90,8 +114,21 @@ void DBEdit::mouseDoubleClickEvent(QMouseEvent *event)
         emit doubleClicked(this);
 }
 
+void MaskedLineEdit::mousePressEvent(QMouseEvent *event)
+{
+    QLineEdit::mousePressEvent(event);
+    if (event->button() != Qt::LeftButton || (event->modifiers() & Qt::ShiftModifier) || inputMask().isEmpty())
+        return;
+    const QString shown = displayText();
+    const QString blanks = inputMask().section(QLatin1Char(';'), 1);
+    const QChar blank = blanks.isEmpty() ? QLatin1Char(' ') : blanks.front();
+    const int firstBlank = int(shown.indexOf(blank));
+    if (firstBlank >= 0 && cursorPosition() > firstBlank)
+        setCursorPosition(firstBlank);
+}
+
 DateMaskEdit::DateMaskEdit(QWidget *parent)
-    : QLineEdit(parent)
+    : MaskedLineEdit(parent)
 {
     setInputMask(QStringLiteral("9999/99/99;_"));
 }
@@ -126,7 +163,7 @@ DBDateEdit::DBDateEdit(QWidget *parent)
 }
 
 DBTimeEdit::DBTimeEdit(QWidget *parent)
-    : QLineEdit(parent)
+    : MaskedLineEdit(parent)
     , m_link(this, [this](const QVariant &v) {
         const QString t = v.toString();
         if (timeText() != t)
@@ -240,7 +277,9 @@ void DBCheckBox::setValues(const QString &checked, const QString &unchecked)
 
 DBText::DBText(QWidget *parent)
     : QLabel(parent)
-    , m_link(this, [this](const QVariant &v) { setText(orl::displayText(v)); })
+    , m_link(this, [this](const QVariant &v) {
+        setText(isAmountField(m_link.field()) ? amountText(v) : orl::displayText(v));
+    })
 {
 }
 

@@ -35,6 +35,7 @@ private:
     bool m_showing = false;
 };
 
+// An amount shows its thousands grouped as the prints do, except while it is being typed into.
 class DBEdit : public QLineEdit
 {
     Q_OBJECT
@@ -48,11 +49,28 @@ signals:
 
 protected:
     void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
     FieldLink m_link;
+
+private:
+    bool m_amount = false;
+};
+
+// A box with an input mask: a click past what is filled in puts the caret at the first blank
+// place, so that typing starts there wherever the box was clicked.
+class MaskedLineEdit : public QLineEdit
+{
+    Q_OBJECT
+public:
+    using QLineEdit::QLineEdit;
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
 };
 
 // A date typed as yyyy/mm/dd into the mask "9999/99/99"; blank counts as not filled.
-class DateMaskEdit : public QLineEdit
+class DateMaskEdit : public MaskedLineEdit
 {
     Q_OBJECT
 public:
@@ -76,7 +94,7 @@ private:
 };
 
 // A time typed as hh:mm into the mask "99:99"; a blank box writes an empty text.
-class DBTimeEdit : public QLineEdit
+class DBTimeEdit : public MaskedLineEdit
 {
     Q_OBJECT
 public:

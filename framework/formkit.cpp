@@ -147,7 +147,10 @@ void setApproval(QWidget *parent, Dataset &dataset, bool approve)
     if (!ok) {
         dataset.cancel();
         dataset.cancelUpdates();
+        return;
     }
+    // Another operator may have changed other fields of the row meanwhile: show it as stored.
+    reportFailures(parent, [&] { dataset.refresh(); });
 }
 
 bool confirmPosted(QWidget *parent, bool deleting)

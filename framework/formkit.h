@@ -56,7 +56,8 @@ void addPeriod(QString &sql, QVariantList &values, const QString &column, const 
 // Runs check when the operator leaves a box after typing into it (not when a program filled it).
 void onTypedExit(QLineEdit *box, const std::function<void()> &check);
 // Approves (the current user and today) or unlocks the current record and writes it at once,
-// with whatever else of the record is pending; a failure is reported and the change dropped.
+// with whatever else of the record is pending, then reads the dataset again as stored; a failure
+// is reported and the change dropped.
 void setApproval(QWidget *parent, Dataset &dataset, bool approve);
 // The second confirmation for a document already posted as a voucher.
 bool confirmPosted(QWidget *parent, bool deleting);

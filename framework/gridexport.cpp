@@ -1,5 +1,7 @@
 #include "gridexport.h"
 
+#include "datasetmodel.h"
+
 #include <QAbstractItemModel>
 #include <QFile>
 #include <QHeaderView>
@@ -29,8 +31,12 @@ ExportTable exportTableOf(const QTableView &view)
     for (int r = 0; r < rows; ++r) {
         QStringList line;
         line.reserve(qsizetype(columns.size()));
-        for (int c : columns)
-            line << model->index(r, c).data(Qt::DisplayRole).toString();
+        for (int c : columns) {
+            // Figures go out plain, as stored; the screen's grouping is for reading only.
+            const QModelIndex at = model->index(r, c);
+            const QVariant plain = at.data(DatasetModel::kPlainTextRole);
+            line << (plain.isValid() ? plain : at.data(Qt::DisplayRole)).toString();
+        }
         t.rows.push_back(std::move(line));
     }
     return t;

@@ -211,10 +211,16 @@ void Tmaster::toolbarsbpostClick()
     }
     const QString number = key();
     setCreating(false);
-    if (isNew)
+    if (isNew) {
         openList(toolbar->Edit1->text().trimmed(), number);
-    else
-        listScrolled();
+        return;
+    }
+    // Another operator may have changed other fields of the row meanwhile: show it as stored.
+    {
+        const QScopedValueRollback<bool> quiet(m_reopening, true);
+        reportFailures(this, [&] { Query->refresh(); });
+    }
+    listScrolled();
 }
 
 void Tmaster::toolbarsbcancelClick()

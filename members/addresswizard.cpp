@@ -36,6 +36,7 @@ QStringList AddressWizard::list(const QString &column, const QStringList &condit
 void AddressWizard::clear(Selector s)
 {
     m_text[s].clear();
+    m_chosen[s].clear();
     m_items[s].clear();
 }
 
@@ -79,7 +80,7 @@ void AddressWizard::cityChosen(const QString &city)
 {
     for (Selector s : {Area, Zip, Road, Num})
         clear(s);
-    m_text[City] = city;
+    choose(City, city);
     m_english.clear(); // it belonged to the place chosen before
     const QStringList where = {QStringLiteral("CITY = ?")};
     m_items[Area] = list(QStringLiteral("AREA"), where, {city});
@@ -97,7 +98,7 @@ void AddressWizard::areaChosen(const QString &choice)
     }
     clear(Zip);
     clear(Num);
-    m_text[Area] = area;
+    choose(Area, area);
     m_english.clear();
     const QString &city = m_text[City];
     const QString &road = m_text[Road];
@@ -119,12 +120,12 @@ void AddressWizard::areaChosen(const QString &choice)
 void AddressWizard::roadChosen(const QString &road)
 {
     clear(Num);
-    m_text[Road] = road;
+    choose(Road, road);
     const QString &city = m_text[City];
     m_items[Area] =
         list(QStringLiteral("AREA"), {QStringLiteral("CITY = ?"), QStringLiteral("ROAD = ?")}, {city, road});
     // A road that runs through several districts: the last of them, as the list is ordered.
-    m_text[Area] = m_items[Area].value(m_items[Area].size() - 1);
+    choose(Area, m_items[Area].value(m_items[Area].size() - 1));
     const QString &area = m_text[Area];
     m_items[Num] =
         list(QStringLiteral("NUM"),
@@ -138,12 +139,12 @@ void AddressWizard::roadChosen(const QString &road)
 
 void AddressWizard::numChosen(const QString &num)
 {
-    m_text[Num] = num;
+    choose(Num, num);
     const QStringList where = {QStringLiteral("NUM = ?"), QStringLiteral("CITY = ?"), QStringLiteral("ROAD = ?"),
                                QStringLiteral("AREA = ?")};
     const QVariantList values = {num, m_text[City], m_text[Road], m_text[Area]};
     m_items[Zip] = list(QStringLiteral("ZIP"), where, values);
-    m_text[Zip] = m_items[Zip].value(m_items[Zip].size() - 1);
+    choose(Zip, m_items[Zip].value(m_items[Zip].size() - 1));
     compose();
     QSqlQuery q =
         exec(m_db, QStringLiteral("select * from ZIPCODE where ") + where.join(QStringLiteral(" and ")), values);
@@ -157,7 +158,7 @@ void AddressWizard::numChosen(const QString &num)
 
 void AddressWizard::zipChosen(const QString &zip)
 {
-    m_text[Zip] = zip;
+    choose(Zip, zip);
     compose();
     // District rows have no number range to choose, so the English line comes with their code.
     if (m_text[Num].isEmpty() && !zip.isEmpty()) {
@@ -177,7 +178,7 @@ void AddressWizard::zipChosen(const QString &zip)
 void AddressWizard::rowChosen(const QVariantMap &row)
 {
     for (int s = 0; s < SelectorCount; ++s)
-        m_text[s] = row.value(QLatin1String(kColumn[s])).toString();
+        choose(Selector(s), row.value(QLatin1String(kColumn[s])).toString());
     compose();
     englishFrom(row);
 }

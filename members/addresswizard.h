@@ -37,6 +37,8 @@ public:
     // Text typed into a selector without choosing from its list.
     void setText(Selector s, const QString &text) { m_text[s] = text; }
     QString text(Selector s) const { return m_text[s]; }
+    // The selector's text is a choice the wizard acted on, not only typed.
+    bool isChosen(Selector s) const { return !m_text[s].isEmpty() && m_text[s] == m_chosen[s]; }
     QStringList items(Selector s) const { return m_items[s]; }
 
     // The warning shown when a selector's list is opened too early; empty when there is none.
@@ -56,10 +58,12 @@ private:
     QStringList list(const QString &column, const QStringList &conditions, const QVariantList &values) const;
     void loadAllDistricts();
     void clear(Selector s);
+    void choose(Selector s, const QString &text) { m_text[s] = m_chosen[s] = text; }
     void englishFrom(const QVariantMap &row);
 
     QSqlDatabase m_db;
     std::array<QString, SelectorCount> m_text;
+    std::array<QString, SelectorCount> m_chosen;
     std::array<QStringList, SelectorCount> m_items;
     QString m_address;
     QString m_english;

@@ -9,6 +9,7 @@
 
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -100,6 +101,9 @@ Taddr1::Taddr1(QWidget *parent, const QSqlDatabase &db)
                 m_wizard.setText(sel, text);
         });
         ComboBox[s] = combo;
+        // Keys reach the combo (its box's focus stands for it) before its box.
+        combo->installEventFilter(this);
+        combo->lineEdit()->installEventFilter(this);
         selectors->addWidget(label, 0, s);
         selectors->addWidget(combo, 1, s);
         selectors->setColumnStretch(s, sel == AddressWizard::Road ? 3 : 2);
@@ -212,6 +216,38 @@ void Taddr1::ComboBoxDropDown(AddressWizard::Selector s)
     const QString warning = m_wizard.dropDownWarning(s);
     if (!warning.isEmpty())
         dialogs().message(this, QStringLiteral("地址輸入精靈"), warning, MsgIcon::Warning);
+}
+
+void Taddr1::ComboBoxEnter(AddressWizard::Selector s)
+{
+    WizardCombo *combo = ComboBox[s];
+    const int listed = combo->findText(combo->currentText(), Qt::MatchFixedString);
+    const QString item = listed >= 0 ? combo->itemText(listed) : QString();
+    // A box that holds its choice already keeps it: choosing again would clear what followed.
+    if (listed >= 0 && !(m_wizard.isChosen(s) && m_wizard.text(s) == item))
+        ComboBoxSelect(s, item);
+    if (s + 1 < AddressWizard::SelectorCount) {
+        ComboBox[s + 1]->setFocus();
+        ComboBox[s + 1]->lineEdit()->selectAll();
+    } else {
+        // The house number is typed on in the address line.
+        Memo1->setFocus();
+        Memo1->end(false);
+    }
+}
+
+bool Taddr1::eventFilter(QObject *watched, QEvent *event)
+{
+    if (event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if ((key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) && !(key->modifiers() & ~Qt::KeypadModifier))
+            for (int s = 0; s < AddressWizard::SelectorCount; ++s)
+                if (ComboBox[s] && (watched == ComboBox[s] || watched == ComboBox[s]->lineEdit())) {
+                    ComboBoxEnter(AddressWizard::Selector(s));
+                    return true;
+                }
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 void Taddr1::keypadClick(const QString &caption)

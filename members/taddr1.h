@@ -39,12 +39,15 @@ public:
     QString chosenZip() const { return m_resultZip; }
     QString chosenEnglish() const { return m_resultEnglish; }
 
-    QLineEdit *Memo1; // the address line
-    QLineEdit *Memo2; // the English line
-    WizardCombo *ComboBox[AddressWizard::SelectorCount];
+    QLineEdit *Memo1 = nullptr; // the address line
+    QLineEdit *Memo2 = nullptr; // the English line
+    WizardCombo *ComboBox[AddressWizard::SelectorCount] = {};
 
     void ComboBoxSelect(AddressWizard::Selector s, const QString &text);
     void ComboBoxDropDown(AddressWizard::Selector s);
+    // Enter in a selector: takes the entry of its list that the box holds and moves on to the next
+    // box, as Tab does; it never closes the wizard.
+    void ComboBoxEnter(AddressWizard::Selector s);
     void keypadClick(const QString &caption);
     void SpeedButton1Click(); // "<--"
     void Button1Click();      // 編修資料庫
@@ -57,6 +60,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     // Runs a step of the wizard and shows its state; a failing read is reported.

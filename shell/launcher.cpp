@@ -46,15 +46,16 @@ std::vector<QMdiSubWindow *> ModuleLauncher::childOrder() const
 
 bool ModuleLauncher::checkchild(const QString &windowName)
 {
-    if (m_area->subWindowList().size() >= kMaxChildren) {
-        dialogs().message(m_area->window(), QString(), QStringLiteral("\n\r超過最大模組數!請先關閉其他模組"),
-                          MsgIcon::None);
-        return false;
-    }
+    // An open window opens nothing new, so the limit does not stand in its way.
     if (QMdiSubWindow *open = findWindow(windowName)) {
         m_area->setActiveSubWindow(open);
         open->setFocus();
         MainMDIspeedButtonCheck();
+        return false;
+    }
+    if (m_area->subWindowList().size() >= kMaxChildren) {
+        dialogs().message(m_area->window(), QString(), QStringLiteral("\n\r超過最大模組數!請先關閉其他模組"),
+                          MsgIcon::None);
         return false;
     }
     return true;

@@ -31,9 +31,9 @@ FlowOpen TflowimageLogic::decideOpening(const FlowPicture &picture, int openChil
         return FlowOpen::Inert;
     if (picture.clock)
         return FlowOpen::OpenClock;
-    if (openChildren >= kMaxChildren)
-        return FlowOpen::TooMany;
-    return alreadyOpen ? FlowOpen::BringForward : FlowOpen::OpenModule;
+    if (alreadyOpen)
+        return FlowOpen::BringForward;
+    return openChildren >= kMaxChildren ? FlowOpen::TooMany : FlowOpen::OpenModule;
 }
 
 void TflowimageLogic::mouseMoveOnPicture(int number)

@@ -243,7 +243,9 @@ void Tuwordf::Button1Click()
 
 bool Tuwordf::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == phraseGrid->DBGrid1 && event->type() == QEvent::KeyPress) {
+    // Reached from the constructor on: setting the window flags passes the parent's style sheet on
+    // to the base's controls, before the grid is made.
+    if (phraseGrid && watched == phraseGrid->DBGrid1 && event->type() == QEvent::KeyPress) {
         const auto *key = static_cast<QKeyEvent *>(event);
         const bool atEnd = catQuery->isEmpty() || (catQuery->eof() && catQuery->state() == Dataset::State::Browse);
         if (key->key() == Qt::Key_Insert || (key->key() == Qt::Key_Down && atEnd)) {

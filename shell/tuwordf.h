@@ -15,14 +15,15 @@ class Tuwordf : public Tsbase
 public:
     explicit Tuwordf(QWidget *parent = nullptr);
 
-    QTabWidget *PageControl1;
-    Dataset *catQuery;
-    TfrmColorDBGrid *phraseGrid;
-    QPushButton *sbpost;
-    QPushButton *sbdelete;
-    QPushButton *Button2; // 選取複製 (phrases)
-    QCalendarWidget *MonthCalendar1;
-    QPushButton *Button1; // 選取複製 (calendar)
+    // Null until the constructor makes them: the base's event filters already run while it does.
+    QTabWidget *PageControl1 = nullptr;
+    Dataset *catQuery = nullptr;
+    TfrmColorDBGrid *phraseGrid = nullptr;
+    QPushButton *sbpost = nullptr;
+    QPushButton *sbdelete = nullptr;
+    QPushButton *Button2 = nullptr; // 選取複製 (phrases)
+    QCalendarWidget *MonthCalendar1 = nullptr;
+    QPushButton *Button1 = nullptr; // 選取複製 (calendar)
 
     // What the operator chose; empty after leaving with "離開".
     QString chosenPhrase() const { return m_chosen; }

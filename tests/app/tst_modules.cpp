@@ -4,15 +4,25 @@
 #include "core/session.h"
 #include "courses/courses.h"
 #include "fees/fees.h"
+#include "framework/dbwidgets.h"
 #include "framework/dialogs.h"
+#include "framework/lookups.h"
 #include "framework/moduleregistry.h"
+#include "framework/tbase.h"
 #include "inventory/inventory.h"
 #include "members/addresswizard.h"
 #include "members/members.h"
+#include "members/taddr1.h"
+#include "members/taddr2.h"
+#include "members/taddr3.h"
+#include "members/ttodosch.h"
+#include "shell/frmsetup.h"
 #include "shell/launcher.h"
 #include "shell/mainform.h"
 #include "shell/mainmenu.h"
 #include "shell/shellmodules.h"
+#include "shell/tflowimage.h"
+#include "shell/tuwordf.h"
 #include "support/accountingdb.h"
 #include "support/layoutcheck.h"
 #include "support/testdb.h"
@@ -22,13 +32,17 @@
 #include <QMdiArea>
 #include <QMdiSubWindow>
 #include <QPointer>
+#include <QTimer>
 #include <QtTest>
+#include <functional>
 #include <memory>
 
 using namespace orl;
 
 // Every window the program registers, opened as its menu item opens it: the registrations of
-// the program, the real launcher and the rights of the admin of a new database.
+// the program, the real launcher and the rights of the admin of a new database. Allocations come
+// filled with a pattern (support/patternednew.cpp): a window that reads a member of its own before
+// setting it, while it is being built, stops the test.
 class TestModules : public QObject
 {
     Q_OBJECT
@@ -40,6 +54,8 @@ private slots:
     void menuItemsFollowTheRegistry();
     void everyWindowFitsTheScreen_data();
     void everyWindowFitsTheScreen();
+    void phrasePickerOverEveryWindow();
+    void everyDialogOverTheMainWindow();
 
 private:
     std::unique_ptr<TMainForm> makeForm(const QString &folder);
@@ -191,6 +207,63 @@ void TestModules::everyWindowFitsTheScreen()
             return;
         }
     QFAIL("no menu item opens the window");
+}
+
+// A double click in the first box of each window opens the phrase picker over it, as the program
+// builds it; the picker is built once more on the heap, where the allocations carry the pattern.
+void TestModules::phrasePickerOverEveryWindow()
+{
+    ORL_FRESH_DB(fresh);
+    auto form = makeForm(fresh->folder());
+    for (const MenuItemDef &item : mainMenuItems()) {
+        if (item.kind != MenuKind::Module || !modules().has(item.windowName))
+            continue;
+        ScriptedDialogs dialogs;
+        QPointer<QMdiSubWindow> sub = form->launcher()->openModule(item);
+        QVERIFY2(sub, qPrintable(item.windowName));
+        QApplication::processEvents();
+        auto *window = qobject_cast<Tbase *>(sub->widget());
+        DBEdit *box = nullptr;
+        for (DBEdit *e : sub->widget()->findChildren<DBEdit *>())
+            if (!box && e->isVisible() && !e->isReadOnly())
+                box = e;
+        if (window && box) {
+            bool shown = false;
+            QTimer::singleShot(0, qApp, [&shown] {
+                if (auto *picker = qobject_cast<Tuwordf *>(QApplication::activeModalWidget())) {
+                    shown = true;
+                    picker->close();
+                }
+            });
+            QTest::mouseDClick(box, Qt::LeftButton);
+            QVERIFY2(shown, qPrintable(item.windowName));
+            const std::unique_ptr<Tuwordf> picker(new Tuwordf(window));
+            QVERIFY(picker->phraseGrid);
+        }
+        QVERIFY(sub->close());
+        QTRY_VERIFY(!sub);
+    }
+}
+
+void TestModules::everyDialogOverTheMainWindow()
+{
+    ORL_FRESH_DB(fresh);
+    auto form = makeForm(fresh->folder());
+    ScriptedDialogs dialogs;
+    for (const QString &name : lookupNames()) {
+        const std::unique_ptr<Tsbase> lookup(createLookup(name, form.get()));
+        QVERIFY2(lookup, qPrintable(name));
+        lookup->show();
+    }
+    const QSqlDatabase zip = TDataModule1::ADOConnection1();
+    const std::vector<std::function<QWidget *()>> builds{
+        [&] { return new Taddr1(form.get(), zip); },           [&] { return new Taddr2(form.get(), zip); },
+        [&] { return new Taddr3(form.get(), zip); },           [&] { return new Ttodosch(form.get()); },
+        [&] { return new TfrmSetup(m_dm.get(), form.get()); }, [&] { return new Tuwordf(form.get()); },
+    };
+    for (const auto &build : builds)
+        std::unique_ptr<QWidget>(build())->show();
+    QVERIFY(Tflowimage::create(form.get()));
 }
 
 QTEST_MAIN(TestModules)

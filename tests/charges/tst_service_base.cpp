@@ -161,7 +161,7 @@ void TestServiceBase::cancelRestoresLastSaved()
     w.toolbarsbcancelClick();
     QCOMPARE(w.serlistQuery->state(), Dataset::State::Browse);
     QCOMPARE(w.serlistQuery->recordCount(), 3);
-    QCOMPARE(w.TfrmColorDBGrid1->model()->index(0, 2).data().toString(), QString("1200"));
+    QCOMPARE(w.TfrmColorDBGrid1->model()->index(0, 2).data().toString(), QString("1,200"));
     QCOMPARE(w.TfrmColorDBGrid1->model()->index(1, 1).data().toString(), QString("樂理課本"));
     QVERIFY(!w.toolbar->sbcancel->isEnabled());
 }
@@ -380,7 +380,7 @@ void TestServiceBase::itemChangedElsewhereIsNotOverwritten()
     QCOMPARE(stored("select item_name, item_p from service_list where comp = '總公司' order by sn"),
              (QStringList{"鋼琴個別課|1250", "樂理課本|350", "小提琴團體班|800"}));
     QVERIFY(w.serlistQuery->hasPendingUpdates());
-    QCOMPARE(w.TfrmColorDBGrid1->model()->index(0, 2).data().toString(), QString("1300"));
+    QCOMPARE(w.TfrmColorDBGrid1->model()->index(0, 2).data().toString(), QString("1,300"));
     QCOMPARE(w.TfrmColorDBGrid1->model()->index(1, 1).data().toString(), QString("樂理課本（新版）"));
 }
 

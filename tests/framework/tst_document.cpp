@@ -4,6 +4,7 @@
 #include "framework/dialogs.h"
 #include "framework/documentwindow.h"
 #include "framework/reporting.h"
+#include "framework/tmaster.h"
 #include "framework/tttoolbar.h"
 #include "support/rows.h"
 #include "support/testdb.h"
@@ -56,6 +57,26 @@ public:
     }
 };
 
+// A master window on the shared vendor table, with no rules of its own.
+class VendorProbe : public Tmaster
+{
+public:
+    VendorProbe()
+        : Tmaster(nullptr, windowContext(), QStringLiteral("custom1"), QStringLiteral("cus_no"))
+    {
+        FormCreate();
+        openList({}, {});
+    }
+
+protected:
+    QString listSql(const QString &, QVariantList &) const override
+    {
+        return QStringLiteral("select * from custom1 order by cus_no");
+    }
+    std::optional<QString> saveRefusal(const QSqlDatabase &, bool) const override { return std::nullopt; }
+    std::optional<QString> deleteRefusal(const QSqlDatabase &, const QString &) const override { return std::nullopt; }
+};
+
 QString todayStem()
 {
     return dayStem(numberingRule(DocumentKind::Charge), Session::today());
@@ -82,6 +103,8 @@ private slots:
     void deleteTakesTheLines();
     void showsDocumentsSavedElsewhere();
     void listFollowsSavesWithoutReadingItAgain();
+    void savesShowTheRowAsStored_data();
+    void savesShowTheRowAsStored();
     void failuresAreReported_data();
     void failuresAreReported();
 };
@@ -277,6 +300,49 @@ void TestDocument::listFollowsSavesWithoutReadingItAgain()
     }
     QCOMPARE(forward, (QStringList{stem + "01", stem + "05", proposed, stem + "90"}));
     QCOMPARE(dlg.lastText(), QString("確定要刪除嗎?"));
+}
+
+// Desk B saves a change while desk A changed another field of the same row: desk B then shows
+// both, as stored, not the values it read before.
+void TestDocument::savesShowTheRowAsStored_data()
+{
+    QTest::addColumn<QString>("save");
+    QTest::newRow("master row") << "master";
+    QTest::newRow("document approved") << "lock";
+    QTest::newRow("document unlocked") << "unlock";
+}
+
+void TestDocument::savesShowTheRowAsStored()
+{
+    QFETCH(QString, save);
+    ORL_FRESH_DB(fresh);
+    ScriptedDialogs dlg;
+    const QSqlDatabase deskA = fresh->otherConnection("deskA");
+    if (save == "master") {
+        exec(fresh->db(), "insert into custom1 (cus_no, cus_name, cus_tel1) values ('V001', '大華', '02-1111')");
+        VendorProbe deskB;
+        QCOMPARE(deskB.key(), QString("V001"));
+        exec(deskA, "update custom1 set cus_tel1 = '02-2222' where cus_no = 'V001'");
+        deskB.Query->setValue("cus_name", "大華文具");
+        deskB.toolbarsbpostClick();
+        QVERIFY2(dlg.shown().empty(), qPrintable(dlg.lastText()));
+        QCOMPARE(stored("select cus_name, cus_tel1 from custom1"), QStringList{"大華文具|02-2222"});
+        QCOMPARE(deskB.Query->text("cus_name"), QString("大華文具"));
+        QCOMPARE(deskB.Query->text("cus_tel1"), QString("02-2222"));
+        return;
+    }
+    const QString no = todayStem() + "01";
+    exec(fresh->db(), "insert into service_m (comp, ser_no, ser_date, ser_memo, rec_lock) values (?, ?, ?, ?, ?)",
+         {session().company, no, Session::today(), "原備註", save == "unlock" ? "王小明" : ""});
+    ChargeProbe deskB;
+    QCOMPARE(deskB.number(), no);
+    exec(deskA, "update service_m set ser_memo = ? where ser_no = ?", {"補開發票", no});
+    save == "lock" ? deskB.toolbarsblockClick() : deskB.toolbarsbunlockClick();
+    QVERIFY2(dlg.shown().empty(), qPrintable(dlg.lastText()));
+    const QString lock = save == "lock" ? "王小明" : "";
+    QCOMPARE(stored("select ser_memo, rec_lock from service_m"), QStringList{"補開發票|" + lock});
+    QCOMPARE(deskB.header()->text("ser_memo"), QString("補開發票"));
+    QCOMPARE(deskB.header()->text("rec_lock"), lock);
 }
 
 void TestDocument::failuresAreReported_data()

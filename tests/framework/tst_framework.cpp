@@ -1,5 +1,6 @@
 #include "core/dataset.h"
 #include "core/sqldialect.h"
+#include "framework/amounts.h"
 #include "framework/buttonstate.h"
 #include "framework/datasetmodel.h"
 #include "framework/dbwidgets.h"
@@ -11,6 +12,7 @@
 #include "framework/moduleregistry.h"
 #include "framework/shellservices.h"
 #include "framework/tbase.h"
+#include "report/reportexpr.h"
 #include "support/testdb.h"
 
 #include <QAbstractItemModelTester>
@@ -155,6 +157,11 @@ private slots:
     void exportWithoutAProgramKeepsACopy();
     void dataBoundBoxes();
     void calendarWritesPickedDay();
+    void amountsShowAsPrinted_data();
+    void amountsShowAsPrinted();
+    void amountsGroupedOnScreenPlainInTyping();
+    void maskedBoxTakesTypingWhereverClicked_data();
+    void maskedBoxTakesTypingWhereverClicked();
     void savedDocumentRenumbered_data();
     void savedDocumentRenumbered();
 
@@ -474,7 +481,7 @@ void TestFramework::modelKeepsItsContract()
     ds.open("select comp, item_cat, item_name, item_p, sn, rid from service_list order by sn");
     QCOMPARE(model.columnCount(), 5); // rid hidden
     QCOMPARE(shown(),
-             (QStringList{"總公司|課程|Piano|800|002", "總公司|教材|英文, 初級|0|007", "總公司|課程|數學|1200|010"}));
+             (QStringList{"總公司|課程|Piano|800|002", "總公司|教材|英文, 初級|0|007", "總公司|課程|數學|1,200|010"}));
     ds.setSort("item_p DESC");
     QCOMPARE(names(), (QStringList{"數學", "Piano", "英文, 初級"}));
     const int cat = ds.fieldIndex("item_cat");
@@ -558,7 +565,7 @@ void TestFramework::gridFollowsDatasetAndKeys()
     grid.setFocusedColumn(2);
     grid.N3Click();
     QCOMPARE(ds.sort(), QString("item_p DESC"));
-    QCOMPARE(grid.model()->index(0, 2).data().toString(), QString("1200"));
+    QCOMPARE(grid.model()->index(0, 2).data().toString(), QString("1,200"));
 }
 
 void TestFramework::searchFromStart()
@@ -723,6 +730,132 @@ void TestFramework::dataBoundBoxes()
     QCOMPARE(ds.text("sn"), QString("2024/01/05"));
     check.click();
     QCOMPARE(ds.text("item_cat"), QString("Y"));
+}
+
+void TestFramework::amountsShowAsPrinted_data()
+{
+    QTest::addColumn<QVariant>("value");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("zero") << QVariant(0) << "0";
+    QTest::newRow("hundreds") << QVariant(800) << "800";
+    QTest::newRow("thousands") << QVariant(1200) << "1,200";
+    QTest::newRow("millions") << QVariant(qint64(1234567)) << "1,234,567";
+    QTest::newRow("negative") << QVariant(-1500) << "-1,500";
+    QTest::newRow("half rounds away from zero") << QVariant(2500.5) << "2,501";
+    QTest::newRow("negative half") << QVariant(-2500.5) << "-2,501";
+    QTest::newRow("float amount") << QVariant(1260.0) << "1,260";
+    QTest::newRow("number as text") << QVariant(QString("3000")) << "3,000";
+    QTest::newRow("text") << QVariant(QString("未結")) << "未結";
+    QTest::newRow("empty text") << QVariant(QString()) << "";
+    QTest::newRow("null") << QVariant() << "";
+}
+
+void TestFramework::amountsShowAsPrinted()
+{
+    QFETCH(QVariant, value);
+    QFETCH(QString, shown);
+    QCOMPARE(amountText(value), shown);
+    // The screen and the prints' "#,##0" say the same.
+    QCOMPARE(amountText(value), formatValue(value, "#,##0"));
+}
+
+void TestFramework::amountsGroupedOnScreenPlainInTyping()
+{
+    ORL_FRESH_DB(fresh);
+    exec(fresh->db(), "insert into stock_item (comp, stock_no, item_q, item_p, item_s) values ('總公司', 'A1', 1500, "
+                      "1200, 1800000)");
+    Dataset ds(fresh->db(), "stock_item");
+    ds.open("select * from stock_item");
+    QVERIFY(isAmountField("item_p") && isAmountField("ITEM_S") && !isAmountField("item_q"));
+
+    // The grid: amounts grouped, a quantity plain; the cell editor and exports take the plain number.
+    DatasetModel model(&ds);
+    model.setColumns({{"item_q", "數量"}, {"item_p", "單價"}, {"item_s", "小計"}});
+    QCOMPARE(model.index(0, 0).data().toString(), QString("1500"));
+    QCOMPARE(model.index(0, 1).data().toString(), QString("1,200"));
+    QCOMPARE(model.index(0, 2).data().toString(), QString("1,800,000"));
+    QCOMPARE(model.index(0, 2).data(Qt::EditRole).toString(), QString("1800000"));
+    QCOMPARE(model.index(0, 2).data(DatasetModel::kPlainTextRole).toString(), QString("1800000"));
+
+    // A box: grouped until it is typed into, then the plain number, grouped again when left.
+    QWidget form;
+    auto *layout = new QVBoxLayout(&form);
+    auto *price = new DBEdit(&form);
+    auto *other = new QLineEdit(&form);
+    auto *total = new DBEdit(&form);
+    auto *label = new DBText(&form);
+    auto *quantity = new DBEdit(&form);
+    for (QWidget *w : std::initializer_list<QWidget *>{price, other, total, label, quantity})
+        layout->addWidget(w);
+    price->setDataSource(&ds, "item_p");
+    total->setDataSource(&ds, "item_s");
+    total->setReadOnly(true);
+    label->setDataSource(&ds, "item_s");
+    quantity->setDataSource(&ds, "item_q");
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    other->setFocus();
+    QTRY_VERIFY(other->hasFocus());
+    QCOMPARE(price->text(), QString("1,200"));
+    QCOMPARE(total->text(), QString("1,800,000"));
+    QCOMPARE(label->text(), QString("1,800,000"));
+    QCOMPARE(quantity->text(), QString("1500"));
+    QTest::mouseClick(price, Qt::LeftButton);
+    QTRY_VERIFY(price->hasFocus());
+    QCOMPARE(price->text(), QString("1200"));
+    price->selectAll();
+    QTest::keyClicks(price, "25000");
+    QCOMPARE(ds.value("item_p").toInt(), 25000);
+    other->setFocus();
+    QTRY_VERIFY(!price->hasFocus());
+    QCOMPARE(price->text(), QString("25,000"));
+    // A read-only amount stays grouped with the focus in it.
+    total->setFocus();
+    QTRY_VERIFY(total->hasFocus());
+    QCOMPARE(total->text(), QString("1,800,000"));
+}
+
+void TestFramework::maskedBoxTakesTypingWhereverClicked_data()
+{
+    QTest::addColumn<bool>("time");
+    QTest::addColumn<QString>("before");
+    QTest::addColumn<double>("at"); // where the click lands, as a share of the box's width
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("after");
+    QTest::newRow("blank date, clicked at the right") << false << "" << 0.9 << "20240305"
+                                                      << "2024/03/05";
+    QTest::newRow("blank date, clicked in the middle") << false << "" << 0.5 << "20240305"
+                                                       << "2024/03/05";
+    QTest::newRow("blank date, clicked at the left") << false << "" << 0.0 << "20240305"
+                                                     << "2024/03/05";
+    QTest::newRow("date begun, clicked at the right") << false << "2024" << 0.9 << "0305"
+                                                      << "2024/03/05";
+    QTest::newRow("blank time, clicked at the right") << true << "" << 0.9 << "0930"
+                                                      << "09:30";
+    // A filled box keeps the click, so that a digit can be corrected.
+    QTest::newRow("filled date, clicked at the left") << false << "2024/03/05" << 0.0 << "2025"
+                                                      << "2025/03/05";
+}
+
+void TestFramework::maskedBoxTakesTypingWhereverClicked()
+{
+    QFETCH(bool, time);
+    QFETCH(QString, before);
+    QFETCH(double, at);
+    QFETCH(QString, typed);
+    QFETCH(QString, after);
+    QWidget form;
+    auto *layout = new QVBoxLayout(&form);
+    QLineEdit *box = time ? static_cast<QLineEdit *>(new DBTimeEdit(&form)) : new DateMaskEdit(&form);
+    box->setFixedWidth(160);
+    layout->addWidget(box);
+    layout->addWidget(new QLineEdit(&form)); // the focus starts elsewhere
+    box->setText(before);
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(std::max(2, int(box->width() * at)), box->height() / 2));
+    QTest::keyClicks(box, typed);
+    QCOMPARE(box->text(), after);
 }
 
 void TestFramework::calendarWritesPickedDay()

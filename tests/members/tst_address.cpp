@@ -12,6 +12,7 @@
 #include "members/taddr3.h"
 #include "support/rows.h"
 #include "support/testdb.h"
+#include "support/typing.h"
 #include "zipfixture.h"
 
 #include <QAbstractItemView>
@@ -64,6 +65,8 @@ private slots:
     void districtListOpensBeforeACity();
     void quickLookupByStreetFragment();
     void dialogResultOnlyWithOk();
+    void enterInASelectorChoosesAndMovesOn_data();
+    void enterInASelectorChoosesAndMovesOn();
     void pickerHookRunsTheWizard();
     void quickEntryFillsTheSelectors();
     void editTheDatabase();
@@ -373,6 +376,53 @@ void TestAddress::dialogResultOnlyWithOk()
     d.close();
     QCOMPARE(d.chosenAddress(), QString());
     QCOMPARE(d.chosenZip(), QString());
+}
+
+// Steps "selector:text" typed into the selector's box, each ended with Enter.
+void TestAddress::enterInASelectorChoosesAndMovesOn_data()
+{
+    QTest::addColumn<QStringList>("steps");
+    QTest::addColumn<QString>("address");
+    QTest::addColumn<QString>("zip");
+    QTest::addColumn<int>("focused"); // the selector Enter moved to, or -1 for the address line
+    QTest::newRow("city") << QStringList{"0:臺北市"} << "臺北市"
+                          << "" << 1;
+    QTest::newRow("street") << QStringList{"0:臺北市", "1:中山區", "3:一江街"} << "臺北市中山區一江街"
+                            << "" << 4;
+    QTest::newRow("street then number range")
+        << QStringList{"0:臺北市", "1:中山區", "3:一江街", "4:雙50號以上"} << "(104088)臺北市中山區一江街"
+        << "104088" << -1;
+    QTest::newRow("street again keeps the range")
+        << QStringList{"0:臺北市", "1:中山區", "3:一江街", "4:雙50號以上", "3:一江街"} << "(104088)臺北市中山區一江街"
+        << "104088" << 4;
+    QTest::newRow("street not listed") << QStringList{"0:臺北市", "1:中山區", "3:無此路"} << "臺北市中山區"
+                                       << "" << 4;
+    QTest::newRow("postal code") << QStringList{"0:澎湖縣", "1:馬公市", "2:880"} << "(880)澎湖縣馬公市"
+                                 << "880" << 3;
+}
+
+void TestAddress::enterInASelectorChoosesAndMovesOn()
+{
+    QFETCH(QStringList, steps);
+    QFETCH(QString, address);
+    QFETCH(QString, zip);
+    QFETCH(int, focused);
+    ORL_ZIP_DB(zipDb);
+    Taddr1 d(nullptr, zipDb->db());
+    d.show();
+    for (const QString &step : steps) {
+        QLineEdit *box = d.ComboBox[step.section(':', 0, 0).toInt()]->lineEdit();
+        box->setFocus(); // the box's combo takes it
+        typeInto(box, step.section(':', 1));
+        // Where the key goes: the combo holds the focus for its box.
+        QTest::keyClick(d.ComboBox[step.section(':', 0, 0).toInt()], Qt::Key_Return);
+        QVERIFY2(d.isVisible(), qPrintable(step)); // Enter never closes the wizard
+    }
+    QCOMPARE(d.Memo1->text(), address);
+    QCOMPARE(d.ComboBox[AddressWizard::Zip]->currentText(), zip);
+    QCOMPARE(d.focusWidget(),
+             focused < 0 ? static_cast<QWidget *>(d.Memo1) : static_cast<QWidget *>(d.ComboBox[focused]));
+    QCOMPARE(d.chosenAddress(), QString());
 }
 
 void TestAddress::pickerHookRunsTheWizard()

@@ -14,6 +14,7 @@
 #include "shell/tuwordf.h"
 #include "support/rows.h"
 #include "support/testdb.h"
+#include "support/usedstorage.h"
 #include "support/windowcontext.h"
 
 #include <QApplication>
@@ -50,6 +51,7 @@ private slots:
     void newPhraseRowsAndEmptyRowsDropped();
     void choosingCopiesAndAppends();
     void leavingAppendsNothing();
+    void pickerBuildsOverTheWindowItServes();
 
 private:
     static void addCategory(const QString &comp, const QString &type, const QString &name, const QString &sn,
@@ -259,6 +261,24 @@ void TestCategories::newPhraseRowsAndEmptyRowsDropped()
     w.sbdeleteClick();
     w.sbpostClick();
     QCOMPARE(stored("select count(*) from catlog"), QStringList{"1"});
+}
+
+void TestCategories::pickerBuildsOverTheWindowItServes()
+{
+    // A double click builds the picker over the window of the box, which carries its style sheet.
+    // Setting the picker's window flags passes the sheet on: the lookup base's controls get style
+    // changes that the picker's own filter sees while its grid is still unmade.
+    ORL_FRESH_DB(fresh);
+    addCategory(session().company, kPhraseKind, "下週補課", "1", "課務");
+    Tbase window(nullptr, windowContext());
+    window.FormCreate();
+    window.show();
+    auto picker = test::constructInUsedStorage<Tuwordf>(&window);
+    QCOMPARE(picker->catQuery->recordCount(), 1);
+    // Once built, the filter serves the grid: Insert adds a phrase row.
+    picker->phraseGrid->DBGrid1->setFocus();
+    QTest::keyClick(picker->phraseGrid->DBGrid1, Qt::Key_Insert);
+    QCOMPARE(picker->catQuery->recordCount(), 2);
 }
 
 void TestCategories::choosingCopiesAndAppends()

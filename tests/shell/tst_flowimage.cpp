@@ -233,7 +233,7 @@ void TestFlowimage::openingDecision_data()
     QTest::addColumn<int>("decision");
     QTest::newRow("opens") << 18 << 7 << false << true << int(FlowOpen::OpenModule);
     QTest::newRow("eighth is too many") << 18 << 8 << false << true << int(FlowOpen::TooMany);
-    QTest::newRow("open one too, at the limit") << 18 << 8 << true << true << int(FlowOpen::TooMany);
+    QTest::newRow("open one forward, at the limit") << 18 << 8 << true << true << int(FlowOpen::BringForward);
     QTest::newRow("open one forward") << 18 << 3 << true << true << int(FlowOpen::BringForward);
     QTest::newRow("unregistered is inert") << 10 << 1 << false << false << int(FlowOpen::Inert);
     QTest::newRow("clock unchecked") << 13 << 9 << false << true << int(FlowOpen::OpenClock);

@@ -132,10 +132,13 @@ void TestLauncher::tenthWindowOpensEleventhIsRefused()
     QVERIFY(!launcher->openModule(*findMenuItem(QStringLiteral("N25"))));
     QCOMPARE(script.lastText(), QStringLiteral("\n\r超過最大模組數!請先關閉其他模組"));
     QCOMPARE(form->mdiArea()->subWindowList().size(), 10);
-    // Even an open one is not brought up: the count comes first.
+    // An open one comes to the front all the same: it opens nothing new.
     script.clear();
     QVERIFY(!launcher->openModule(*findMenuItem(QStringLiteral("N14"))));
-    QCOMPARE(script.lastText(), QStringLiteral("\n\r超過最大模組數!請先關閉其他模組"));
+    QVERIFY(script.shown().empty());
+    QCOMPARE(form->mdiArea()->activeSubWindow()->objectName(), QStringLiteral("sysset"));
+    QCOMPARE(launcher->barWindowNames().first(), QStringLiteral("sysset"));
+    QCOMPARE(form->mdiArea()->subWindowList().size(), 10);
 
     // The clock is a window of its own and does not count.
     QWidget *clock = launcher->openClock();
