@@ -16,7 +16,7 @@ foreach(var SOURCE_DIR RULES_FILE QT_HEADERS)
   endif()
 endforeach()
 
-set(non_modules core framework report app tests tools bench backup transfer cmake build)
+set(non_modules core framework report app tests tools bench backup transfer cmake build fuzz)
 set(gui_modules QtGui QtWidgets QtPrintSupport QtCharts QtOpenGL QtOpenGLWidgets)
 
 set(failures 0)
