@@ -1,5 +1,7 @@
 #include "gridexport.h"
 
+#include "core/privatefiles.h"
+
 #include <QAbstractItemModel>
 #include <QFile>
 #include <QHeaderView>
@@ -39,6 +41,8 @@ ExportTable exportTableOf(const QTableView &view)
 bool writeCsv(const QString &path, const ExportTable &table, QString *error)
 {
     QFile f(path);
+    if (!preparePrivateFile(path, error))
+        return false;
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         *error = QStringLiteral("無法寫入「%1」：%2").arg(path, f.errorString());
         return false;
@@ -46,7 +50,7 @@ bool writeCsv(const QString &path, const ExportTable &table, QString *error)
     auto line = [](const QStringList &values) {
         QString out;
         for (const QString &v : values) {
-            out += QString(v)
+            out += spreadsheetText(v)
                        .remove(QLatin1Char(','))
                        .replace(QLatin1Char('\n'), QLatin1Char(' '))
                        .remove(QLatin1Char('\r'));
@@ -66,6 +70,9 @@ bool writeCsv(const QString &path, const ExportTable &table, QString *error)
 
 bool writeXlsx(const QString &path, const ExportTable &table, QString *error)
 {
+    // The workbook is written into the file made here, keeping its mode.
+    if (!preparePrivateFile(path, error))
+        return false;
     lxw_workbook *book = workbook_new(QFile::encodeName(path).constData());
     if (!book) {
         *error = QStringLiteral("無法建立「%1」。").arg(path);

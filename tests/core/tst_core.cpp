@@ -12,8 +12,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QSqlField>
+#include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -35,6 +37,8 @@ private slots:
     void handoffValuesReadBack();
     void handoffListsWrittenBeforeQuoting_data();
     void handoffListsWrittenBeforeQuoting();
+    void newDatabaseIsTheOperatorsAlone_data();
+    void newDatabaseIsTheOperatorsAlone();
     void localFolder_data();
     void localFolder();
     void tempFolderGuard_data();
@@ -287,6 +291,45 @@ void TestCore::handoffListsWrittenBeforeQuoting()
     for (const HandoffEntry &e : parseHandoff(bytes))
         got << e.name + '|' + e.mobile + '|' + e.text;
     QTEST(got, "expected");
+}
+
+void TestCore::newDatabaseIsTheOperatorsAlone_data()
+{
+    QTest::addColumn<QString>("path"); // below the program folder
+    QTest::addColumn<int>("mode");
+    QTest::newRow("database folder") << "data" << 0700;
+    QTest::newRow("folder below it") << "data/main" << 0700;
+    QTest::newRow("database file") << "data/main/basedb.db" << 0600;
+    QTest::newRow("journal while writing") << "data/main/basedb.db-journal" << 0600;
+    QTest::newRow("program folder kept as it was") << "" << 0755;
+}
+
+// The embedded database, made at a first start, is readable by its operator only: the folders
+// made for it, the file and the journal SQLite keeps beside it while it writes.
+void TestCore::newDatabaseIsTheOperatorsAlone()
+{
+    QFETCH(QString, path);
+    QFETCH(int, mode);
+    QTemporaryDir program;
+    QVERIFY(QFile::setPermissions(program.path(), QFileDevice::Permissions(0x7755)));
+    LinkSettings s = *parseLinkLine(QStringLiteral("2,,,,,.\\image\\,.\\data\\main\\,,,")).settings;
+    QString error;
+    QVERIFY2(openConnection("private", s, program.path(), &error, "basedb.db", true), qPrintable(error));
+    {
+        QSqlDatabase db = QSqlDatabase::database("private");
+        QVERIFY(db.transaction());
+        QSqlQuery q(db);
+        QVERIFY(q.exec("create table t (a text)"));
+        QVERIFY(q.exec("insert into t values ('A123456789')"));
+        QFileInfo info(QDir(program.path()).filePath(path));
+        QVERIFY2(info.exists(), qPrintable(info.filePath()));
+        const int unixMode = int(info.permissions()) & 0x7777;
+        const auto digit = [](int qtBits, int shift) { return ((qtBits >> shift) & 0x7); };
+        QCOMPARE(digit(unixMode, 12) * 0100 + digit(unixMode, 4) * 010 + digit(unixMode, 0), mode);
+        QVERIFY(db.commit());
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("private");
 }
 
 void TestCore::localFolder_data()

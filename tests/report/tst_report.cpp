@@ -2,6 +2,7 @@
 #include "core/session.h"
 #include "core/sqldialect.h"
 #include "framework/dialogs.h"
+#include "framework/gridexport.h"
 #include "report/datasetsource.h"
 #include "report/ean13.h"
 #include "report/labels.h"
@@ -351,6 +352,10 @@ private slots:
     void templateLimits();
     void pageLimit_data();
     void pageLimit();
+    void exportsAreTheOperatorsAlone_data();
+    void exportsAreTheOperatorsAlone();
+    void csvCellsStayText_data();
+    void csvCellsStayText();
 };
 
 void TestReport::initTestCase()
@@ -1083,6 +1088,102 @@ void TestReport::pageLimit()
     QCOMPARE(doc.error.isEmpty(), pages > 0);
     if (pages == 0)
         QCOMPARE(doc.error, QString("報表超過 10000 頁的上限，沒有排版；請縮小列印範圍。"));
+}
+
+// Exports hold members' data: whatever writes them, the file is readable by its owner only, also
+// when it replaces a file that others could read.
+void TestReport::exportsAreTheOperatorsAlone_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("existing");
+    for (const char *kind : {"csv", "xlsx", "pdf"}) {
+        QTest::newRow(qPrintable(QString("%1 new").arg(kind))) << QString(kind) << false;
+        QTest::newRow(qPrintable(QString("%1 replacing a 0644 file").arg(kind))) << QString(kind) << true;
+    }
+}
+
+void TestReport::exportsAreTheOperatorsAlone()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, existing);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("export." + kind);
+    if (existing) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("old");
+        f.close();
+        QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                                QFileDevice::ReadOther));
+    }
+    ExportTable table;
+    table.captions = QStringList{"會員編號", "身分證字號"};
+    table.leftAligned = {true, true};
+    table.rows.push_back(QStringList{"A001", "A123456789"});
+    QString error;
+    bool written = false;
+    if (kind == "csv") {
+        written = writeCsv(path, table, &error);
+    } else if (kind == "xlsx") {
+        written = writeXlsx(path, table, &error);
+    } else {
+        ReportTemplate t;
+        QVERIFY(t.parse(
+            R"(<report><band type="master" height="10"><text x="0" y="0" w="50" h="5">A123456789</text></band></report>)",
+            &error));
+        written = exportPdf(layoutReport(t, ReportData()), path, &error);
+    }
+    QVERIFY2(written, qPrintable(error));
+    QVERIFY(QFileInfo(path).size() > 3);
+    QCOMPARE(QFile::permissions(path) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser),
+             QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+void TestReport::csvCellsStayText_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("cell");
+    QTest::newRow("formula") << "=HYPERLINK(\"x\")"
+                             << "'=HYPERLINK(\"x\")";
+    QTest::newRow("plus") << "+886 2 1234"
+                          << "'+886 2 1234";
+    QTest::newRow("minus") << "-2+3"
+                           << "'-2+3";
+    QTest::newRow("at") << "@SUM(A1)"
+                        << "'@SUM(A1)";
+    QTest::newRow("tab") << "\t=1"
+                         << "'\t=1";
+    QTest::newRow("carriage return") << "\r=1"
+                                     << "'=1";
+    QTest::newRow("negative amount") << "-1500"
+                                     << "-1500";
+    QTest::newRow("signed decimal") << "+12.5"
+                                    << "+12.5";
+    QTest::newRow("plain text") << "王小明"
+                                << "王小明";
+    QTest::newRow("inner equals") << "a=b"
+                                  << "a=b";
+    QTest::newRow("empty") << ""
+                           << "";
+}
+
+// A member's field never becomes a formula in a spreadsheet program: the CSV cell shows it as text.
+void TestReport::csvCellsStayText()
+{
+    QFETCH(QString, value);
+    QFETCH(QString, cell);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("export.csv");
+    ExportTable table;
+    table.captions = QStringList{"備註"};
+    table.leftAligned = {true};
+    table.rows.push_back(QStringList{value});
+    QString error;
+    QVERIFY2(writeCsv(path, table, &error), qPrintable(error));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(f.readAll()).split("\r\n");
+    QCOMPARE(lines.value(1), cell + ",");
 }
 
 QTEST_MAIN(TestReport)
