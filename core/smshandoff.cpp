@@ -101,6 +101,10 @@ QByteArray handoffBytes(const QList<HandoffEntry> &entries)
 {
     QString text;
     for (const HandoffEntry &e : entries) {
+        // An empty field can't be written (commas in a row are one separator): without its mobile
+        // number a recipient's text would be read as the number. It would be left out anyway.
+        if (e.mobile.isEmpty())
+            continue;
         text += quotedField(e.name) + QLatin1Char(',') + quotedField(e.mobile) + QLatin1Char(',');
         if (!e.text.isEmpty())
             text += quotedField(e.text) + QLatin1Char(',');

@@ -21,6 +21,7 @@ struct HandoffEntry {
 
 // The bytes of the file. A value holding a comma, a quote or a line break is quoted so that it
 // reads back as it was: a double quote between single quotes, the rest between double quotes.
+// Recipients without a mobile number are not written.
 QByteArray handoffBytes(const QList<HandoffEntry> &entries);
 
 // Writes the file completely (a new file replaces the old one only once written) and readable by

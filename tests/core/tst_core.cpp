@@ -266,6 +266,8 @@ void TestCore::handoffValuesReadBack()
     QCOMPARE(bytes, line + "next,0933,x,\r\n");
     const QList<HandoffEntry> back = parseHandoff(bytes);
     QCOMPARE(back.size(), 2);
+    // A recipient without a mobile number is not written: its text would be read as the number.
+    QCOMPARE(handoffBytes({{name, "", "0988"}, entries[1]}), QByteArray("next,0933,x,\r\n"));
     for (int i = 0; i < 2; ++i) {
         QCOMPARE(back[i].name, entries[i].name);
         QCOMPARE(back[i].mobile, entries[i].mobile);
