@@ -1,6 +1,7 @@
 #include "databasebackup.h"
 
 #include "core/linksettings.h"
+#include "core/privatefiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -45,6 +46,9 @@ BackupResult backupPostgres(const LinkSettings &s, const QDir &target, const QSt
     if (pgDump.isEmpty())
         return failed(QStringLiteral("找不到 pg_dump, 請以資料庫伺服器的備份功能備份."));
     const QString file = uniqueName(target, s.database.trimmed() + QLatin1Char('-') + stamp, QStringLiteral(".dump"));
+    QString error;
+    if (!preparePrivateFile(file, &error))
+        return failed(error);
     QProcess dump;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     if (!s.password.isEmpty())
@@ -61,6 +65,7 @@ BackupResult backupPostgres(const LinkSettings &s, const QDir &target, const QSt
         const QString why = QString::fromLocal8Bit(dump.readAllStandardError()).trimmed();
         return failed(why.isEmpty() ? dump.errorString() : why);
     }
+    QFile::setPermissions(file, kOwnerOnlyFile);
     return {true, QStringLiteral("資料庫已備份到 %1").arg(QDir::toNativeSeparators(file)), file};
 }
 
@@ -82,6 +87,9 @@ bool copySqliteDatabase(const QString &source, const QString &target, QString *e
     };
     if (sqlite3_open_v2(QFile::encodeName(source).constData(), &from, SQLITE_OPEN_READONLY, nullptr) != SQLITE_OK)
         return fail(from, source);
+    // The copy (and its journal, which takes the file's mode) is readable by its owner only.
+    if (!preparePrivateFile(partial, error))
+        return fail(nullptr, partial);
     if (sqlite3_open_v2(QFile::encodeName(partial).constData(), &to, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE,
                         nullptr) != SQLITE_OK)
         return fail(to, partial);
@@ -105,7 +113,6 @@ bool copySqliteDatabase(const QString &source, const QString &target, QString *e
     to = nullptr;
     sqlite3_close(from);
     from = nullptr;
-    QFile::setPermissions(partial, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     if (!QFile::rename(partial, target)) {
         if (error)
             *error = QStringLiteral("無法寫入 %1").arg(QDir::toNativeSeparators(target));
@@ -123,8 +130,12 @@ BackupResult backupDatabase(const QString &programFolder, const QDateTime &when)
     const LinkSettings &s = *read.settings;
     const QString databaseFolder = localFolder(s.databasePath, programFolder);
     const QDir target(databaseFolder + QStringLiteral("backup"));
-    if (!QDir().mkpath(target.path()))
+    if (!makePrivateFolder(target.path()))
         return failed(QStringLiteral("無法建立資料夾 %1").arg(QDir::toNativeSeparators(target.path())));
+    // What a backup killed half-way left behind is of no use: it goes before the next one.
+    for (const QString &left :
+         target.entryList({QStringLiteral("*.part"), QStringLiteral("*.part-journal")}, QDir::Files | QDir::Hidden))
+        QFile::remove(target.filePath(left));
     const QString stamp = when.toString(QStringLiteral("yyyyMMdd-HHmmss"));
     if (s.kind == QLatin1String("2"))
         return backupSqlite(databaseFolder, target, stamp);

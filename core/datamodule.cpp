@@ -1,6 +1,7 @@
 #include "datamodule.h"
 
 #include "migrations.h"
+#include "privatefiles.h"
 #include "programfolder.h"
 #include "sqldialect.h"
 #include "zipcodedata.h"
@@ -56,7 +57,11 @@ bool openConnection(const QString &connectionName, const LinkSettings &s, const 
                              .arg(QDir::toNativeSeparators(folder + fileName));
             return false;
         }
-        QDir().mkpath(folder);
+        // A new database is the operator's alone, and so is its journal, which SQLite creates
+        // with the database file's mode.
+        const bool missing = !QFileInfo::exists(folder + fileName);
+        if (missing && (!makePrivateFolder(folder) || !preparePrivateFile(folder + fileName, error)))
+            return false;
         db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName);
         db.setDatabaseName(folder + fileName);
         db.setConnectOptions(readOnly ? QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000;QSQLITE_OPEN_READONLY")

@@ -16,12 +16,78 @@ QString LinkSettings::hostWithPort() const
     return host;
 }
 
+namespace {
+
+// A field holding a comma, or starting with a quote, is written in double quotes with its quotes
+// doubled; every other field is written as it is, so lines without such fields stay as they were.
+QString linkField(const QString &value)
+{
+    if (!value.contains(QLatin1Char(',')) && !value.startsWith(QLatin1Char('"')))
+        return value;
+    QString quoted = value;
+    quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+// The fields of a line, each ended by a comma. A field in double quotes (closed by a quote that
+// ends the line or stands before a comma) may hold commas and doubled quotes; any other field
+// runs to the next comma, quotes and all, as older files were written.
+QStringList linkFields(const QString &line)
+{
+    QStringList fields;
+    const qsizetype n = line.size();
+    qsizetype i = 0;
+    bool terminated = true; // the last field had its comma
+    while (i < n) {
+        if (line.at(i) == QLatin1Char('"')) {
+            QString value;
+            qsizetype j = i + 1;
+            bool closed = false;
+            while (j < n) {
+                if (line.at(j) != QLatin1Char('"')) {
+                    value += line.at(j++);
+                } else if (j + 1 < n && line.at(j + 1) == QLatin1Char('"')) {
+                    value += QLatin1Char('"');
+                    j += 2;
+                } else {
+                    closed = j + 1 == n || line.at(j + 1) == QLatin1Char(',');
+                    break;
+                }
+            }
+            if (closed) {
+                fields << value;
+                terminated = j + 1 < n;
+                i = j + 2;
+                continue;
+            }
+        }
+        const qsizetype comma = line.indexOf(QLatin1Char(','), i);
+        terminated = comma >= 0;
+        fields << line.mid(i, terminated ? comma - i : -1);
+        i = terminated ? comma + 1 : n;
+    }
+    // Text after the last comma is taken as a field only when the terminating comma was forgotten.
+    if (!terminated && fields.last().trimmed().isEmpty())
+        fields.removeLast();
+    return fields;
+}
+
+} // namespace
+
 QString LinkSettings::toLine() const
 {
     QString line;
     for (const QString *f : {&kind, &host, &database, &user, &password, &picturePath, &databasePath, &port, &tempPath})
-        line += *f + QLatin1Char(',');
+        line += linkField(*f) + QLatin1Char(',');
     return line;
+}
+
+QString LinkSettings::unwritable() const
+{
+    for (const QString *f : {&kind, &host, &database, &user, &password, &picturePath, &databasePath, &port, &tempPath})
+        if (f->contains(QLatin1Char('\r')) || f->contains(QLatin1Char('\n')))
+            return QCoreApplication::translate("orl", "連線設定不能含有換行字元。");
+    return {};
 }
 
 QString LinkSettings::maskedLine() const
@@ -33,11 +99,7 @@ QString LinkSettings::maskedLine() const
 
 LinkReadResult parseLinkLine(const QString &line)
 {
-    QStringList fields = line.split(QLatin1Char(','));
-    // Every field is terminated by a comma; text after the last comma is taken as a field only
-    // when the terminating comma was forgotten.
-    if (fields.last().trimmed().isEmpty())
-        fields.removeLast();
+    const QStringList fields = linkFields(line);
     if (fields.size() < 7)
         return {std::nullopt, QCoreApplication::translate(
                                   "orl", "連線設定檔 link.txt 格式錯誤: 需要至少七個以逗號結尾的欄位, 只找到 %1 個.")
@@ -75,6 +137,12 @@ LinkReadResult readLinkFile(const QString &path)
 
 bool writeLinkFile(const QString &path, const LinkSettings &settings, QString *error)
 {
+    // The file is read by its first line: a line break would cut the settings short.
+    if (const QString why = settings.unwritable(); !why.isEmpty()) {
+        if (error)
+            *error = why;
+        return false;
+    }
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly)) {
         if (error)

@@ -5,7 +5,8 @@
 
 namespace orl {
 
-// The connection settings of link.txt: one line of comma-terminated fields.
+// The connection settings of link.txt: one line of comma-terminated fields. A field with a comma
+// (or a leading double quote) is written in double quotes, its quotes doubled.
 struct LinkSettings {
     QString kind; // "1" SQL Server, "2" embedded file database, "3" PostgreSQL
     QString host;
@@ -23,6 +24,8 @@ struct LinkSettings {
     QString hostWithPort() const;
     // The nine fields, each followed by a comma.
     QString toLine() const;
+    // Why the settings can't be written as one line (a line break in a field); empty when they can.
+    QString unwritable() const;
     // The line with the password field left empty, safe to keep in memory or show.
     QString maskedLine() const;
 };

@@ -1,6 +1,7 @@
 #include "schedulerules.h"
 
 #include "dataset.h"
+#include "privatefiles.h"
 #include "session.h"
 #include "usererror.h"
 
@@ -108,7 +109,9 @@ void writeTextFile(const QString &path, const QString &text)
 {
     QSaveFile file(path);
     const QByteArray bytes = text.toUtf8();
-    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+    // The members' names and notes are the operator's alone.
+    if (!file.open(QIODevice::WriteOnly) || !file.setPermissions(kOwnerOnlyFile) || file.write(bytes) != bytes.size() ||
+        !file.commit())
         throw UserError(QStringLiteral("無法寫入檔案 %1: %2").arg(path, file.errorString()));
 }
 

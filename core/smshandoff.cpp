@@ -4,22 +4,62 @@
 #include <QSaveFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
+#include <algorithm>
 
 namespace orl {
 
 namespace {
 
-QString cleanField(const QString &value)
+// A value with a comma, a quote or a line break is written in quotes the reader takes apart
+// again: a double quote inside single quotes, everything else inside double quotes. Other values
+// are written as they are, as lists always were.
+QString quotedField(const QString &value)
 {
+    static const QString special = QStringLiteral(",\"'\r\n");
+    if (std::none_of(value.cbegin(), value.cend(), [](QChar c) { return special.contains(c); }))
+        return value;
     QString out;
-    out.reserve(value.size());
+    bool inDouble = false;
     for (const QChar c : value) {
-        if (c == QLatin1Char(','))
-            out += QChar(0xFF0C); // "，"
-        else if (c != QLatin1Char('"') && c != QLatin1Char('\'') && c != QLatin1Char('\r') && c != QLatin1Char('\n'))
-            out += c;
+        if (c == QLatin1Char('"')) {
+            if (inDouble)
+                out += QLatin1Char('"');
+            out += QLatin1String("'\"'");
+            inDouble = false;
+            continue;
+        }
+        if (!inDouble)
+            out += QLatin1Char('"');
+        inDouble = true;
+        out += c;
     }
+    if (inDouble)
+        out += QLatin1Char('"');
     return out;
+}
+
+// The lines of the list. A line break inside double quotes belongs to the value; a single quote
+// left open ends with its line, as lists written before quoting are read.
+QStringList linesOf(const QString &text)
+{
+    QStringList lines;
+    QString line;
+    QChar quote;
+    for (const QChar c : text) {
+        if (c == QLatin1Char('\n') && quote != QLatin1Char('"')) {
+            lines << line;
+            line.clear();
+            quote = QChar();
+            continue;
+        }
+        if (quote.isNull() && (c == QLatin1Char('"') || c == QLatin1Char('\'')))
+            quote = c;
+        else if (c == quote)
+            quote = QChar();
+        line += c;
+    }
+    lines << line;
+    return lines;
 }
 
 QStringList fieldsOf(const QString &line)
@@ -61,9 +101,13 @@ QByteArray handoffBytes(const QList<HandoffEntry> &entries)
 {
     QString text;
     for (const HandoffEntry &e : entries) {
-        text += cleanField(e.name) + QLatin1Char(',') + cleanField(e.mobile) + QLatin1Char(',');
+        // An empty field can't be written (commas in a row are one separator): without its mobile
+        // number a recipient's text would be read as the number. It would be left out anyway.
+        if (e.mobile.isEmpty())
+            continue;
+        text += quotedField(e.name) + QLatin1Char(',') + quotedField(e.mobile) + QLatin1Char(',');
         if (!e.text.isEmpty())
-            text += cleanField(e.text) + QLatin1Char(',');
+            text += quotedField(e.text) + QLatin1Char(',');
         text += QLatin1String("\r\n");
     }
     QStringEncoder encoder(kSmsCodec);
@@ -89,7 +133,7 @@ QList<HandoffEntry> parseHandoff(const QByteArray &bytes)
     QStringDecoder decoder(kSmsCodec);
     const QString text = decoder(bytes);
     QList<HandoffEntry> out;
-    for (QString line : text.split(QLatin1Char('\n'))) {
+    for (QString line : linesOf(text)) {
         if (line.endsWith(QLatin1Char('\r')))
             line.chop(1);
         const QStringList fields = fieldsOf(line);

@@ -19,8 +19,9 @@ struct HandoffEntry {
     QString text; // empty when the line has no third field
 };
 
-// The bytes of the file. A comma inside a value would move the fields after it, so it becomes a
-// full-width "，"; quotes and line breaks are dropped.
+// The bytes of the file. A value holding a comma, a quote or a line break is quoted so that it
+// reads back as it was: a double quote between single quotes, the rest between double quotes.
+// Recipients without a mobile number are not written.
 QByteArray handoffBytes(const QList<HandoffEntry> &entries);
 
 // Writes the file completely (a new file replaces the old one only once written) and readable by
@@ -28,8 +29,8 @@ QByteArray handoffBytes(const QList<HandoffEntry> &entries);
 bool writeHandoff(const QString &path, const QList<HandoffEntry> &entries, QString *error);
 
 // Reads the lines of a file: fields end at a comma outside quotes, several commas in a row end
-// one field, and each field loses its last character (the comma that ends it). Lines whose
-// mobile number is empty are left out.
+// one field, and each field loses its last character (the comma that ends it). A line break
+// inside double quotes is part of the value. Lines whose mobile number is empty are left out.
 QList<HandoffEntry> parseHandoff(const QByteArray &bytes);
 
 } // namespace orl

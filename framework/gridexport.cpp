@@ -2,6 +2,8 @@
 
 #include "datasetmodel.h"
 
+#include "core/privatefiles.h"
+
 #include <QAbstractItemModel>
 #include <QFile>
 #include <QHeaderView>
@@ -45,6 +47,8 @@ ExportTable exportTableOf(const QTableView &view)
 bool writeCsv(const QString &path, const ExportTable &table, QString *error)
 {
     QFile f(path);
+    if (!preparePrivateFile(path, error))
+        return false;
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) {
         *error = QStringLiteral("無法寫入「%1」：%2").arg(path, f.errorString());
         return false;
@@ -52,7 +56,7 @@ bool writeCsv(const QString &path, const ExportTable &table, QString *error)
     auto line = [](const QStringList &values) {
         QString out;
         for (const QString &v : values) {
-            out += QString(v)
+            out += spreadsheetText(v)
                        .remove(QLatin1Char(','))
                        .replace(QLatin1Char('\n'), QLatin1Char(' '))
                        .remove(QLatin1Char('\r'));
@@ -72,6 +76,9 @@ bool writeCsv(const QString &path, const ExportTable &table, QString *error)
 
 bool writeXlsx(const QString &path, const ExportTable &table, QString *error)
 {
+    // The workbook is written into the file made here, keeping its mode.
+    if (!preparePrivateFile(path, error))
+        return false;
     lxw_workbook *book = workbook_new(QFile::encodeName(path).constData());
     if (!book) {
         *error = QStringLiteral("無法建立「%1」。").arg(path);

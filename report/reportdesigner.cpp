@@ -490,6 +490,10 @@ void TReportDesigner::updatePreview()
         return; // keep the last good preview while the text is being typed
     }
     const ReportDocument doc = layoutReport(m_model->tmpl(), m_data);
+    if (!doc.error.isEmpty()) {
+        showStatus(doc.error, true);
+        return;
+    }
     showStatus(doc.warnings.isEmpty() ? QStringLiteral("範本正確，共 %1 頁").arg(doc.pages.size())
                                       : doc.warnings.join(QStringLiteral("；")),
                false);

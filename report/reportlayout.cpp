@@ -81,6 +81,7 @@ private:
     void runLabels(int rows);
     void runList(int rows);
     void keepLastRowWithSummary(const ReportBand &master);
+    QString tooManyPages() const;
 
     const ReportTemplate &m_tmpl;
     const ReportData &m_data;
@@ -97,6 +98,7 @@ private:
     double m_y = 0;
     double m_bottom = 0;
     bool m_pageEmpty = true;
+    bool m_full = false; // the page limit was reached: nothing more is placed
     QSet<QString> m_warned;
 };
 
@@ -270,12 +272,16 @@ void LayoutEngine::placeAt(const BuiltBand &built, double x, double y)
 
 void LayoutEngine::place(const ReportBand &band)
 {
+    if (m_full)
+        return;
     BuiltBand built = build(band);
     if (!m_pageEmpty && m_y + built.height > m_bottom + 0.001) {
         finishPage();
         newPage();
         built = build(band); // the page number has changed
     }
+    if (m_full)
+        return;
     placeAt(built, m_tmpl.page.marginLeft, m_y);
     m_y += built.height;
     m_pageEmpty = false;
@@ -283,6 +289,10 @@ void LayoutEngine::place(const ReportBand &band)
 
 void LayoutEngine::newPage()
 {
+    if (m_doc.pages.size() >= kMaxReportPages) {
+        m_full = true;
+        return;
+    }
     m_doc.pages << ReportPage();
     m_y = m_tmpl.page.marginTop;
     m_pageFirstRow = m_rowsPlaced;
@@ -297,7 +307,7 @@ void LayoutEngine::newPage()
 void LayoutEngine::finishPage()
 {
     const ReportBand *footer = m_tmpl.band(ReportBand::Kind::PageFooter);
-    if (!footer)
+    if (!footer || m_full)
         return;
     const Range saved = m_scope;
     m_scope = Range{m_pageFirstRow, qMax(m_pageFirstRow, m_rowsPlaced)};
@@ -322,9 +332,13 @@ void LayoutEngine::runLabels(int rows)
     const LabelSheet &l = m_tmpl.page.labels;
     const ReportBand &cell = *m_tmpl.master();
     const int perPage = l.columns * l.rows;
-    m_doc.labelCells = labelCells(m_tmpl.page);
     // Blank positions take their places on the sheet and print nothing.
-    const int blanks = m_data.blankLabels();
+    const int blanks = qMax(0, m_data.blankLabels());
+    if ((qint64(blanks) + rows + perPage - 1) / perPage > kMaxReportPages) {
+        m_full = true;
+        return;
+    }
+    m_doc.labelCells = labelCells(m_tmpl.page);
     for (int i = 0; i < rows; ++i) {
         setMasterRow(i);
         const int position = blanks + i;
@@ -376,7 +390,7 @@ void LayoutEngine::runList(int rows)
         return false;
     };
     QList<int> groupStart(levels.size(), 0);
-    for (int i = 0; i < rows; ++i) {
+    for (int i = 0; i < rows && !m_full; ++i) {
         setMasterRow(i);
         QList<const ReportBand *> headers;
         if (src)
@@ -410,7 +424,7 @@ void LayoutEngine::runList(int rows)
         for (const ReportBand *d : m_tmpl.bandsOf(ReportBand::Kind::Detail)) {
             const auto detail = source(d->dataset);
             const int n = detail ? detail->rowCount() : 0;
-            for (int r = 0; r < n; ++r) {
+            for (int r = 0; r < n && !m_full; ++r) {
                 m_row.insert(d->dataset.toLower(), r);
                 place(*d);
             }
@@ -453,12 +467,23 @@ ReportDocument LayoutEngine::run()
             place(*s);
         finishPage();
     }
+    if (m_full) {
+        m_doc.pages.clear();
+        m_doc.labelCells.clear();
+        m_doc.error = tooManyPages();
+        return m_doc;
+    }
     const QString count = QString::number(m_doc.pages.size());
     for (ReportPage &p : m_doc.pages)
         for (LaidItem &item : p.items)
             if (item.kind == ReportObject::Kind::Text)
                 item.text.replace(kPagesMark, count);
     return m_doc;
+}
+
+QString LayoutEngine::tooManyPages() const
+{
+    return QStringLiteral("報表超過 %1 頁的上限，沒有排版；請縮小列印範圍。").arg(kMaxReportPages);
 }
 
 QString mm(double v)
@@ -549,6 +574,8 @@ QString ReportDocument::dump() const
         }
     for (const QString &w : warnings)
         out += QStringLiteral("warning: %1\n").arg(w);
+    if (!error.isEmpty())
+        out += QStringLiteral("error: %1\n").arg(error);
     return out;
 }
 

@@ -41,6 +41,7 @@ struct ReportDocument {
     QList<ReportPage> pages;
     QList<QRectF> labelCells; // a label sheet's labels, for the preview's cut lines (never printed)
     QStringList warnings;     // template faults found while filling (unknown dataset, refused picture, ...)
+    QString error;            // why the report was refused (a limit); it then has no pages
 
     // One line per item: page, kind, name, position and text; used by the golden-file tests.
     QString dump() const;

@@ -297,8 +297,11 @@ void TReportPreview::reload()
 {
     ReportTemplate tmpl;
     const QString path = ReportFolder(session().programFolder).pathOf(m_designFile);
-    if (!path.isEmpty() && tmpl.load(path, nullptr))
-        setDocument(layoutReport(tmpl, m_designData));
+    if (path.isEmpty() || !tmpl.load(path, nullptr))
+        return;
+    // A refused layout keeps the pages shown.
+    if (ReportDocument doc = layoutReport(tmpl, m_designData); doc.error.isEmpty())
+        setDocument(std::move(doc));
 }
 
 namespace {
@@ -326,10 +329,15 @@ TReportPreview *showReport(QWidget *parent, const QString &templateFile, const R
         dialogs().message(parent, QStringLiteral("列印"), error, MsgIcon::Error);
         return nullptr;
     }
+    ReportDocument doc = layoutReport(tmpl, data);
+    if (!doc.error.isEmpty()) {
+        dialogs().message(parent, QStringLiteral("列印"), doc.error, MsgIcon::Error);
+        return nullptr;
+    }
     auto *preview = new TReportPreview(parent);
     preview->setWindowFlag(Qt::Window);
     preview->setAttribute(Qt::WA_DeleteOnClose);
-    preview->setDocument(layoutReport(tmpl, data));
+    preview->setDocument(std::move(doc));
     preview->setDesignSource(templateFile, data);
     preview->show();
     return preview;
@@ -340,9 +348,14 @@ QByteArray reportPdf(const QString &templateFile, const ReportData &data, QStrin
     ReportTemplate tmpl;
     if (!loadTemplate(templateFile, tmpl, error))
         return QByteArray();
+    const ReportDocument doc = layoutReport(tmpl, data);
+    if (!doc.error.isEmpty()) {
+        *error = doc.error;
+        return QByteArray();
+    }
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("report.pdf"));
-    if (!dir.isValid() || !exportPdf(layoutReport(tmpl, data), path, error))
+    if (!dir.isValid() || !exportPdf(doc, path, error))
         return QByteArray();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {

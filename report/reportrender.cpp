@@ -1,5 +1,6 @@
 #include "reportrender.h"
 
+#include "core/privatefiles.h"
 #include "ean13.h"
 
 #include <QFile>
@@ -206,6 +207,9 @@ static QPageLayout pageLayout(const ReportDocument &doc, bool forPrinter)
 
 bool exportPdf(const ReportDocument &doc, const QString &path, QString *error)
 {
+    // The writer fills the file made here, which keeps its owner-only mode.
+    if (!preparePrivateFile(path, error))
+        return false;
     QPdfWriter writer(path);
     writer.setResolution(600);
     writer.setCreator(QStringLiteral("Orlenta"));

@@ -3,6 +3,7 @@
 #include <QFile>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
+#include <cmath>
 
 namespace orl {
 
@@ -40,6 +41,52 @@ double number(const QXmlStreamAttributes &a, const char *name, double fallback)
     const double d = v.toDouble(&ok);
     return ok ? d : fallback;
 }
+
+// The numbers of an element checked against the limits; the first one beyond them is kept as the
+// reason to refuse the template.
+class Numbers
+{
+public:
+    explicit Numbers(const QXmlStreamAttributes &a)
+        : m_attrs(a)
+    {
+    }
+    double length(const char *name, double fallback)
+    {
+        const double d = number(m_attrs, name, fallback);
+        if (!(std::abs(d) <= kMaxLengthMm))
+            refuse(name, QStringLiteral("長度上限為 ±%1 公釐").arg(kMaxLengthMm));
+        return d;
+    }
+    double positive(const char *name, double fallback, double max, const QString &limit)
+    {
+        const double d = number(m_attrs, name, fallback);
+        if (!(d > 0 && d <= max))
+            refuse(name, limit);
+        return d;
+    }
+    int count(const char *name, int max, const QString &what)
+    {
+        const double d = number(m_attrs, name, 0);
+        // Checked before the conversion: a huge number has no int.
+        if (!(d >= 1 && d < max + 1)) {
+            refuse(name, QStringLiteral("%1必須是 1 到 %2").arg(what).arg(max));
+            return 0;
+        }
+        return int(d);
+    }
+    QString error() const { return m_error; }
+
+private:
+    void refuse(const char *name, const QString &limit)
+    {
+        if (m_error.isEmpty())
+            m_error = QStringLiteral("%1=\"%2\" 超出範圍：%3")
+                          .arg(QLatin1String(name), m_attrs.value(QLatin1String(name)).toString(), limit);
+    }
+    const QXmlStreamAttributes &m_attrs;
+    QString m_error;
+};
 
 bool flag(const QXmlStreamAttributes &a, const char *name)
 {
@@ -117,6 +164,11 @@ void writeObject(QXmlStreamWriter &w, const ReportObject &o)
     w.writeEndElement();
 }
 
+QString tooLarge()
+{
+    return QStringLiteral("報表範本超過 %1 KB 的大小上限").arg(kMaxTemplateBytes / 1024);
+}
+
 } // namespace
 
 QString bandKindName(ReportBand::Kind kind)
@@ -185,12 +237,22 @@ bool ReportTemplate::load(const QString &path, QString *error)
             *error = QStringLiteral("無法開啟報表範本：%1").arg(f.fileName());
         return false;
     }
+    if (f.size() > kMaxTemplateBytes) {
+        if (error)
+            *error = tooLarge();
+        return false;
+    }
     return parse(QString::fromUtf8(f.readAll()), error);
 }
 
 bool ReportTemplate::parse(const QString &xml, QString *error)
 {
     *this = ReportTemplate();
+    if (xml.size() > kMaxTemplateBytes) {
+        if (error)
+            *error = tooLarge();
+        return false;
+    }
     QXmlStreamReader r(xml);
     auto fail = [&](const QString &why) {
         if (error)
@@ -205,12 +267,15 @@ bool ReportTemplate::parse(const QString &xml, QString *error)
         if (r.name() == QLatin1String("page")) {
             page.paper = a.hasAttribute(QLatin1String("paper")) ? text(a, "paper") : QStringLiteral("A4");
             page.landscape = text(a, "orientation") == QLatin1String("landscape");
-            page.width = number(a, "width", page.width);
-            page.height = number(a, "height", page.height);
-            page.marginLeft = number(a, "margin-left", page.marginLeft);
-            page.marginTop = number(a, "margin-top", page.marginTop);
-            page.marginRight = number(a, "margin-right", page.marginRight);
-            page.marginBottom = number(a, "margin-bottom", page.marginBottom);
+            Numbers n(a);
+            page.width = n.length("width", page.width);
+            page.height = n.length("height", page.height);
+            page.marginLeft = n.length("margin-left", page.marginLeft);
+            page.marginTop = n.length("margin-top", page.marginTop);
+            page.marginRight = n.length("margin-right", page.marginRight);
+            page.marginBottom = n.length("margin-bottom", page.marginBottom);
+            if (!n.error().isEmpty())
+                return fail(n.error());
             if (!paperSize(page.paper).isValid() && page.paper.compare(QLatin1String("custom"), Qt::CaseInsensitive))
                 return fail(QStringLiteral("不認得的紙張 \"%1\"").arg(page.paper));
             if (page.size().width() <= 0 || page.size().height() <= 0)
@@ -219,14 +284,19 @@ bool ReportTemplate::parse(const QString &xml, QString *error)
                 if (r.name() != QLatin1String("labels"))
                     return fail(QStringLiteral("<page> 內只能有 <labels>"));
                 const auto la = r.attributes();
-                page.labels.columns = int(number(la, "columns", 0));
-                page.labels.rows = int(number(la, "rows", 0));
-                page.labels.width = number(la, "width", 0);
-                page.labels.height = number(la, "height", 0);
-                page.labels.gapX = number(la, "gap-x", 0);
-                page.labels.gapY = number(la, "gap-y", 0);
-                if (!page.labels.active() || page.labels.width <= 0 || page.labels.height <= 0)
+                const double columns = number(la, "columns", 0), rows = number(la, "rows", 0);
+                const double width = number(la, "width", 0), height = number(la, "height", 0);
+                if (!(columns >= 1 && rows >= 1 && width > 0 && height > 0))
                     return fail(QStringLiteral("標籤必須有欄數、列數、寬與高"));
+                Numbers sizes(la);
+                page.labels.columns = sizes.count("columns", kMaxLabelColumns, QStringLiteral("標籤欄數"));
+                page.labels.rows = sizes.count("rows", kMaxLabelRows, QStringLiteral("標籤列數"));
+                page.labels.width = sizes.length("width", 0);
+                page.labels.height = sizes.length("height", 0);
+                page.labels.gapX = sizes.length("gap-x", 0);
+                page.labels.gapY = sizes.length("gap-y", 0);
+                if (!sizes.error().isEmpty())
+                    return fail(sizes.error());
                 r.skipCurrentElement();
             }
         } else if (r.name() == QLatin1String("band")) {
@@ -242,7 +312,10 @@ bool ReportTemplate::parse(const QString &xml, QString *error)
                 return fail(QStringLiteral("不認得的區段 \"%1\"").arg(type));
             band.dataset = text(a, "dataset");
             band.field = text(a, "field");
-            band.height = number(a, "height", 0);
+            Numbers bandNumbers(a);
+            band.height = bandNumbers.length("height", 0);
+            if (!bandNumbers.error().isEmpty())
+                return fail(bandNumbers.error());
             if ((band.kind == ReportBand::Kind::GroupHeader || band.kind == ReportBand::Kind::GroupFooter) &&
                 band.field.isEmpty())
                 return fail(QStringLiteral("群組區段需要 field"));
@@ -260,13 +333,15 @@ bool ReportTemplate::parse(const QString &xml, QString *error)
                     return fail(QStringLiteral("不認得的物件 <%1>").arg(r.name().toString()));
                 const auto oa = r.attributes();
                 o.name = text(oa, "name");
-                o.x = number(oa, "x", 0);
-                o.y = number(oa, "y", 0);
-                o.w = number(oa, "w", 0);
-                o.h = number(oa, "h", 0);
+                Numbers n(oa);
+                o.x = n.length("x", 0);
+                o.y = n.length("y", 0);
+                o.w = n.length("w", 0);
+                o.h = n.length("h", 0);
                 o.visible = text(oa, "visible");
                 o.align = alignment(text(oa, "align"), text(oa, "valign"));
-                o.fontSize = number(oa, "size", 10);
+                o.fontSize = n.positive("size", 10, kMaxFontSize,
+                                        QStringLiteral("字型大小必須大於 0 且不超過 %1 點").arg(kMaxFontSize));
                 o.bold = flag(oa, "bold");
                 o.italic = flag(oa, "italic");
                 o.fontFamily = text(oa, "font");
@@ -276,7 +351,9 @@ bool ReportTemplate::parse(const QString &xml, QString *error)
                 o.wrap = flag(oa, "wrap");
                 o.grow = flag(oa, "grow");
                 o.format = text(oa, "format");
-                o.lineWidth = number(oa, "line-width", 0.2);
+                o.lineWidth = n.length("line-width", 0.2);
+                if (!n.error().isEmpty())
+                    return fail(n.error());
                 if (o.kind == ReportObject::Kind::Text) {
                     o.text = r.readElementText(QXmlStreamReader::ErrorOnUnexpectedElement);
                 } else {
@@ -292,6 +369,9 @@ bool ReportTemplate::parse(const QString &xml, QString *error)
             return fail(QStringLiteral("不認得的元素 <%1>").arg(r.name().toString()));
         }
     }
+    // Nothing may follow the root element but comments and white space: the whole text is XML.
+    while (!r.atEnd() && !r.hasError())
+        r.readNext();
     if (r.hasError())
         return fail(r.errorString());
     if (!master())

@@ -72,6 +72,16 @@ struct ReportTemplate {
     const ReportBand *master() const { return band(ReportBand::Kind::Master); }
 };
 
+// What a template may ask for; a file beyond these is refused with a message naming the limit,
+// before anything is laid out.
+inline constexpr qint64 kMaxTemplateBytes = 1024 * 1024;
+inline constexpr int kMaxLabelColumns = 100;
+inline constexpr int kMaxLabelRows = 100;
+inline constexpr double kMaxLengthMm = 10000; // any length, position or gap, either sign
+inline constexpr double kMaxFontSize = 1000;
+// Pages of one laid-out report (list reports and label sheets alike).
+inline constexpr int kMaxReportPages = 10000;
+
 QString bandKindName(ReportBand::Kind kind);
 QString objectKindName(ReportObject::Kind kind);
 // Width and height in portrait of a named paper size; invalid for an unknown name.

@@ -377,6 +377,16 @@ bool TemplateModel::push(const QString &after, const QString &label, const QStri
     return true;
 }
 
+bool TemplateModel::pushParsed(const QString &after, const QString &label, const QString &mergeKey)
+{
+    // An edit of the template's parts never leaves a text that does not parse (a character XML
+    // cannot hold, a value beyond the limits): it is not taken.
+    ReportTemplate parsed;
+    if (!parsed.parse(after, nullptr))
+        return false;
+    return push(after, label, mergeKey);
+}
+
 const ReportObject *TemplateModel::object(const ObjectRef &ref) const
 {
     if (ref.band < 0 || ref.band >= m_tmpl.bands.size())
@@ -416,7 +426,9 @@ bool TemplateModel::patchObjects(const QList<ObjectRef> &refs,
         ReportObject now = *was;
         change(*it, now);
         const Span &span = spans.objects.at(it->band).at(it->object);
-        if (now.kind == ReportObject::Kind::Text && now.text != was->text && span.contentEnd > span.tagEnd) {
+        // "<text ...></text>" (a text emptied before) has its end tag: only "<text .../>" has none.
+        const bool hasEndTag = span.contentEnd < span.end;
+        if (now.kind == ReportObject::Kind::Text && now.text != was->text && hasEndTag) {
             out.replace(span.tagEnd, span.contentEnd - span.tagEnd, escaped(now.text, QChar()));
         } else if (now.kind == ReportObject::Kind::Text && now.text != was->text) {
             // "<text .../>": written out with an end tag to hold the text.
@@ -430,7 +442,7 @@ bool TemplateModel::patchObjects(const QList<ObjectRef> &refs,
         const QString tag = out.mid(span.start, span.tagEnd - span.start);
         out.replace(span.start, span.tagEnd - span.start, patchObjectTag(tag, *was, now));
     }
-    return push(out, label, mergeKey);
+    return pushParsed(out, label, mergeKey);
 }
 
 bool TemplateModel::moveObjects(const QList<ObjectRef> &refs, double dx, double dy, const QString &mergeKey)
@@ -566,7 +578,7 @@ bool TemplateModel::removeObjects(const QList<ObjectRef> &refs)
         }
         out.remove(from, to - from);
     }
-    return push(out, QStringLiteral("刪除"));
+    return pushParsed(out, QStringLiteral("刪除"));
 }
 
 QList<ObjectRef> TemplateModel::insertObjects(int band, const QList<ReportObject> &objects, const QString &label)
@@ -598,7 +610,7 @@ QList<ObjectRef> TemplateModel::insertObjects(int band, const QList<ReportObject
         out.replace(b.tagEnd, b.contentEnd - b.tagEnd, inner + nl + bandIndent);
     }
     const int first = int(existing.size());
-    if (!push(out, label))
+    if (!pushParsed(out, label))
         return {};
     QList<ObjectRef> added;
     for (int i = 0; i < objects.size(); ++i)
@@ -610,12 +622,12 @@ bool TemplateModel::setBandHeight(int band, double height)
 {
     if (!isValid() || band < 0 || band >= m_tmpl.bands.size() || height < 0)
         return false;
-    const Span &b = locate(m_xml).bands.at(band);
+    const Span b = locate(m_xml).bands.at(band);
     StartTag tag(m_xml.mid(b.start, b.tagEnd - b.start));
     tag.set(QStringLiteral("height"), mmText(height));
     QString out = m_xml;
     out.replace(b.start, b.tagEnd - b.start, tag.text());
-    return push(out, QStringLiteral("區段高度"));
+    return pushParsed(out, QStringLiteral("區段高度"));
 }
 
 bool TemplateModel::editPage(const std::function<void(ReportPageSetup &)> &change)
@@ -667,7 +679,7 @@ bool TemplateModel::editPage(const std::function<void(ReportPageSetup &)> &chang
                 tag.set(QLatin1String(name), mmText(now.*member));
         out.replace(p.start, p.tagEnd - p.start, tag.text());
     }
-    return push(out, QStringLiteral("版面設定"));
+    return pushParsed(out, QStringLiteral("版面設定"));
 }
 
 QString TemplateModel::objectsXml(const QList<ReportObject> &objects)

@@ -69,6 +69,7 @@ private:
                       const std::function<void(const ObjectRef &, ReportObject &)> &change, const QString &label,
                       const QString &mergeKey);
     bool push(const QString &after, const QString &label, const QString &mergeKey = {});
+    bool pushParsed(const QString &after, const QString &label, const QString &mergeKey = {});
 
     QString m_xml;
     QString m_error;

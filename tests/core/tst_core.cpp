@@ -4,6 +4,7 @@
 #include "core/programfolder.h"
 #include "core/referencedata.h"
 #include "core/schema.h"
+#include "core/smshandoff.h"
 #include "core/sqldialect.h"
 #include "core/transaction.h"
 #include "support/rows.h"
@@ -11,7 +12,10 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSqlField>
+#include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QtTest>
@@ -26,6 +30,15 @@ private slots:
     void linkLine_data();
     void linkLine();
     void linkFileRoundTrip();
+    void linkFieldsWithCommasAndQuotes_data();
+    void linkFieldsWithCommasAndQuotes();
+    void randomLinkSettingsReadBack();
+    void handoffValuesReadBack_data();
+    void handoffValuesReadBack();
+    void handoffListsWrittenBeforeQuoting_data();
+    void handoffListsWrittenBeforeQuoting();
+    void newDatabaseIsTheOperatorsAlone_data();
+    void newDatabaseIsTheOperatorsAlone();
     void localFolder_data();
     void localFolder();
     void tempFolderGuard_data();
@@ -143,6 +156,182 @@ void TestCore::linkFileRoundTrip()
     const LinkReadResult missing = readLinkFile(dir.filePath(QStringLiteral("none.txt")));
     QVERIFY(!missing.settings);
     QVERIFY(missing.error.contains(QStringLiteral("none.txt")));
+}
+
+void TestCore::linkFieldsWithCommasAndQuotes_data()
+{
+    QTest::addColumn<QString>("line");
+    QTest::addColumn<QString>("password");
+    QTest::addColumn<QString>("picture"); // the field after it: nothing has moved
+    QTest::newRow("quoted comma") << R"(3,h,d,u,"a,b",pic,.\db\,5432,\temp\,)"
+                                  << "a,b"
+                                  << "pic";
+    QTest::newRow("quoted doubled quote") << R"(3,h,d,u,"""x"",y",pic,.\db\,,,)"
+                                          << R"("x",y)"
+                                          << "pic";
+    QTest::newRow("quoted at the end") << R"(3,h,d,u,p,pic,.\db\,,"a,b")"
+                                       << "p"
+                                       << "pic";
+    // Lines written before fields were quoted read as they always did.
+    QTest::newRow("old quote inside") << R"(1,h,d,u,pa"ss,pic,.\db\,,,)"
+                                      << R"(pa"ss)"
+                                      << "pic";
+    QTest::newRow("old leading quote") << R"(1,h,d,u,"pw,pic,.\db\,,,)"
+                                       << R"("pw)"
+                                       << "pic";
+    QTest::newRow("old quote then text") << R"(1,h,d,u,"x"y,pic,.\db\,,,)"
+                                         << R"("x"y)"
+                                         << "pic";
+}
+
+void TestCore::linkFieldsWithCommasAndQuotes()
+{
+    QFETCH(QString, line);
+    const LinkReadResult r = parseLinkLine(line);
+    QVERIFY2(r.settings, qPrintable(r.error));
+    QTEST(r.settings->password, "password");
+    QTEST(r.settings->picturePath, "picture");
+    QCOMPARE(r.settings->databasePath, QString(".\\db\\"));
+}
+
+// Settings with commas, quotes and spaces anywhere are written so that they read back the same;
+// a line break is refused, since the file is read by its first line.
+void TestCore::randomLinkSettingsReadBack()
+{
+    QRandomGenerator random(20261214);
+    const QString alphabet = QStringLiteral(",\"' a密\\.:;=");
+    auto field = [&] {
+        QString f;
+        for (int n = random.bounded(6); n > 0; --n)
+            f += alphabet.at(random.bounded(int(alphabet.size())));
+        return f;
+    };
+    QTemporaryDir dir;
+    const QString path = dir.filePath("link.txt");
+    for (int i = 0; i < 2000; ++i) {
+        LinkSettings s;
+        s.kind = QString::number(1 + random.bounded(3));
+        for (QString *f : {&s.host, &s.database, &s.user, &s.password, &s.picturePath, &s.databasePath})
+            *f = field();
+        s.port = QString::number(random.bounded(65536));
+        s.tempPath = "t" + field();
+        // Every twentieth through the file, the rest through the line alone.
+        QString error;
+        if (i % 20 == 0)
+            QVERIFY2(writeLinkFile(path, s, &error), qPrintable(error));
+        const LinkReadResult back = i % 20 == 0 ? readLinkFile(path) : parseLinkLine(s.toLine());
+        QVERIFY2(back.settings, qPrintable(s.toLine()));
+        QCOMPARE(back.settings->toLine(), s.toLine());
+        QCOMPARE(back.settings->password, s.password);
+        QCOMPARE(back.settings->tempPath, s.tempPath);
+    }
+    LinkSettings broken;
+    broken.password = "a\nb";
+    QString error;
+    QVERIFY(!writeLinkFile(path, broken, &error));
+    QCOMPARE(error, QString("連線設定不能含有換行字元。"));
+}
+
+void TestCore::handoffValuesReadBack_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("line"); // as written, in the code page of the list
+    QTest::newRow("plain") << "Amy"
+                           << "" << QByteArray("Amy,0912,\r\n");
+    QTest::newRow("comma") << "Lin, Amy"
+                           << "a,b" << QByteArray("\"Lin, Amy\",0912,\"a,b\",\r\n");
+    QTest::newRow("line feed") << "Amy"
+                               << "line 1\nline 2" << QByteArray("Amy,0912,\"line 1\nline 2\",\r\n");
+    QTest::newRow("CR LF") << "Amy"
+                           << "a\r\nb\r" << QByteArray("Amy,0912,\"a\r\nb\r\",\r\n");
+    QTest::newRow("quotes") << "O'Brien"
+                            << "say \"hi\"" << QByteArray("\"O'Brien\",0912,\"say \"'\"'\"hi\"'\"',\r\n");
+    QTest::newRow("only a quote") << "\""
+                                  << "''" << QByteArray("'\"',0912,\"''\",\r\n");
+    QTest::newRow("chinese") << "王小明"
+                             << "明天,上課\n"
+                             << QByteArray("\xA4\xFD\xA4p\xA9\xFA,0912,\"\xA9\xFA\xA4\xD1,\xA4W\xBD\xD2\n\",\r\n");
+}
+
+// What the member windows hand over reads back the same in the wizard, whatever the values hold;
+// the next recipient stays where it was.
+void TestCore::handoffValuesReadBack()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, text);
+    QFETCH(QByteArray, line);
+    const QList<HandoffEntry> entries{{name, "0912", text}, {"next", "0933", "x"}};
+    const QByteArray bytes = handoffBytes(entries);
+    QCOMPARE(bytes, line + "next,0933,x,\r\n");
+    const QList<HandoffEntry> back = parseHandoff(bytes);
+    QCOMPARE(back.size(), 2);
+    // A recipient without a mobile number is not written: its text would be read as the number.
+    QCOMPARE(handoffBytes({{name, "", "0988"}, entries[1]}), QByteArray("next,0933,x,\r\n"));
+    for (int i = 0; i < 2; ++i) {
+        QCOMPARE(back[i].name, entries[i].name);
+        QCOMPARE(back[i].mobile, entries[i].mobile);
+        QCOMPARE(back[i].text, entries[i].text);
+    }
+}
+
+void TestCore::handoffListsWrittenBeforeQuoting_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QStringList>("expected"); // name|mobile|text per recipient
+    QTest::newRow("two fields") << QByteArray("A,0911,\r\nB,0922,hi,\r\n") << QStringList{"A|0911|", "B|0922|hi"};
+    // An apostrophe left open swallows the rest of its line only, as it always did.
+    QTest::newRow("open apostrophe") << QByteArray("O'Brien,0911,\r\nB,0922,\r\nC'x,0933,\r\n")
+                                     << QStringList{"B|0922|"};
+    QTest::newRow("LF only") << QByteArray("A,0911,\nB,0922,\n") << QStringList{"A|0911|", "B|0922|"};
+}
+
+void TestCore::handoffListsWrittenBeforeQuoting()
+{
+    QFETCH(QByteArray, bytes);
+    QStringList got;
+    for (const HandoffEntry &e : parseHandoff(bytes))
+        got << e.name + '|' + e.mobile + '|' + e.text;
+    QTEST(got, "expected");
+}
+
+void TestCore::newDatabaseIsTheOperatorsAlone_data()
+{
+    QTest::addColumn<QString>("path"); // below the program folder
+    QTest::addColumn<int>("mode");
+    QTest::newRow("database folder") << "data" << 0700;
+    QTest::newRow("folder below it") << "data/main" << 0700;
+    QTest::newRow("database file") << "data/main/basedb.db" << 0600;
+    QTest::newRow("journal while writing") << "data/main/basedb.db-journal" << 0600;
+    QTest::newRow("program folder kept as it was") << "" << 0755;
+}
+
+// The embedded database, made at a first start, is readable by its operator only: the folders
+// made for it, the file and the journal SQLite keeps beside it while it writes.
+void TestCore::newDatabaseIsTheOperatorsAlone()
+{
+    QFETCH(QString, path);
+    QFETCH(int, mode);
+    QTemporaryDir program;
+    QVERIFY(QFile::setPermissions(program.path(), QFileDevice::Permissions(0x7755)));
+    LinkSettings s = *parseLinkLine(QStringLiteral("2,,,,,.\\image\\,.\\data\\main\\,,,")).settings;
+    QString error;
+    QVERIFY2(openConnection("private", s, program.path(), &error, "basedb.db", true), qPrintable(error));
+    {
+        QSqlDatabase db = QSqlDatabase::database("private");
+        QVERIFY(db.transaction());
+        QSqlQuery q(db);
+        QVERIFY(q.exec("create table t (a text)"));
+        QVERIFY(q.exec("insert into t values ('A123456789')"));
+        QFileInfo info(QDir(program.path()).filePath(path));
+        QVERIFY2(info.exists(), qPrintable(info.filePath()));
+        const int unixMode = int(info.permissions()) & 0x7777;
+        const auto digit = [](int qtBits, int shift) { return ((qtBits >> shift) & 0x7); };
+        QCOMPARE(digit(unixMode, 12) * 0100 + digit(unixMode, 4) * 010 + digit(unixMode, 0), mode);
+        QVERIFY(db.commit());
+        db.close();
+    }
+    QSqlDatabase::removeDatabase("private");
 }
 
 void TestCore::localFolder_data()

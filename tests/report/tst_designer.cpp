@@ -106,6 +106,10 @@ private slots:
     void pageEditsShowInTextAndPreview();
     void savesWhatParsesAndRestoresTheShippedTemplate();
     void previewOpensItsTemplateInTheDesigner();
+    void bandHeightsAreKept();
+    void textEmptiedAndTypedAgainStillParses_data();
+    void textEmptiedAndTypedAgainStillParses();
+    void editsThatWouldNotParseAreRefused();
 };
 
 void TestDesigner::unchangedTemplatesKeepTheirBytes_data()
@@ -405,6 +409,78 @@ void TestDesigner::previewOpensItsTemplateInTheDesigner()
     designer->btnSaveClick();
     QCOMPARE(laid(preview->document(), "標題")->fontSize, 16.0);
     session().programFolder = programFolder;
+}
+
+// Every band's height is written where the band is, one after the other (the edit once read the
+// band's place from a list already freed).
+void TestDesigner::bandHeightsAreKept()
+{
+    // Band lists and start tags of many lengths, so that freed memory is soon reused by the text.
+    for (int bands = 1; bands <= 12; ++bands)
+        for (int pad = 0; pad < 120; pad += 7) {
+            QString xml = "<report>";
+            for (int b = 0; b < bands; ++b)
+                xml += QString(R"(<band type="%1" dataset="d" note="%2" height="5"/>)")
+                           .arg(b == 0 ? "master" : "detail", QString(pad, 'p'));
+            xml += "</report>";
+            TemplateModel m;
+            m.reset(xml);
+            QVERIFY2(m.isValid(), qPrintable(m.error()));
+            for (int b = 0; b < bands; ++b) {
+                const double height = 11.25 + b;
+                QVERIFY(m.setBandHeight(b, height));
+                QVERIFY2(m.isValid(), qPrintable(m.error()));
+                QCOMPARE(m.tmpl().bands.at(b).height, height);
+            }
+        }
+}
+
+void TestDesigner::textEmptiedAndTypedAgainStillParses_data()
+{
+    QTest::addColumn<QString>("element");
+    QTest::newRow("with text") << R"(<text name="t" x="1" y="1" w="20" h="5">收據</text>)";
+    QTest::newRow("empty element") << R"(<text name="t" x="1" y="1" w="20" h="5"/>)";
+    QTest::newRow("start and end tag") << R"(<text name="t" x="1" y="1" w="20" h="5"></text>)";
+    QTest::newRow("single quotes") << R"(<text name='t' x='1' y='1' w='20' h='5'>a</text>)";
+}
+
+// Emptying a text and typing again keeps the start tag whole: the template still parses, and undo
+// gives back every earlier text byte for byte.
+void TestDesigner::textEmptiedAndTypedAgainStillParses()
+{
+    QFETCH(QString, element);
+    const QString original = QString(R"(<report><band type="master" height="10">%1</band></report>)").arg(element);
+    TemplateModel m;
+    m.reset(original);
+    QVERIFY2(m.isValid(), qPrintable(m.error()));
+    const ObjectRef ref{0, 0};
+    for (const QString &typed : QStringList{"", "收", "收據", "", "x", ""}) {
+        m.editObjects(
+            {ref}, [&](ReportObject &o) { o.text = typed; }, "text");
+        QVERIFY2(m.isValid(), qPrintable(m.error() + "\n" + m.xml()));
+        QCOMPARE(m.object(ref)->text, QString(typed));
+    }
+    while (m.undoStack()->canUndo())
+        m.undoStack()->undo();
+    QCOMPARE(m.xml(), original);
+}
+
+// An edit of an object or the page that would leave a text the reader refuses is not taken.
+void TestDesigner::editsThatWouldNotParseAreRefused()
+{
+    TemplateModel m;
+    const QString original = QString::fromUtf8(readBytes(kRep + "/acct2.fr3"));
+    m.reset(original);
+    const ObjectRef ref = refOf(m, "標題");
+    QVERIFY(!m.editObjects(
+        {ref}, [](ReportObject &o) { o.text = QString("a") + QChar(1) + "b"; }, "text"));
+    QVERIFY(!m.editObjects(
+        {ref}, [](ReportObject &o) { o.x = 1e9; }, "x"));
+    QVERIFY(!m.setBandHeight(0, 1e7));
+    QVERIFY(!m.editPage([](ReportPageSetup &p) { p.marginTop = qInf(); }));
+    QCOMPARE(m.xml(), original);
+    QVERIFY(m.isValid());
+    QVERIFY(!m.undoStack()->canUndo());
 }
 
 QTEST_MAIN(TestDesigner)

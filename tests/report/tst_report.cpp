@@ -2,6 +2,7 @@
 #include "core/session.h"
 #include "core/sqldialect.h"
 #include "framework/dialogs.h"
+#include "framework/gridexport.h"
 #include "report/datasetsource.h"
 #include "report/ean13.h"
 #include "report/labels.h"
@@ -347,6 +348,14 @@ private slots:
     void designerSavesOnlyValidTemplates();
     void showReportOpensListedTemplatesOnly();
     void printsTheChosenPages();
+    void templateLimits_data();
+    void templateLimits();
+    void pageLimit_data();
+    void pageLimit();
+    void exportsAreTheOperatorsAlone_data();
+    void exportsAreTheOperatorsAlone();
+    void csvCellsStayText_data();
+    void csvCellsStayText();
 };
 
 void TestReport::initTestCase()
@@ -967,6 +976,214 @@ void TestReport::printsTheChosenPages()
     const QString out = QString::fromUtf8(info.readAllStandardOutput());
     QVERIFY2(out.contains(QRegularExpression("Pages:\\s+2\\n")), qPrintable(out));
     QVERIFY2(out.contains("(A4)"), qPrintable(out));
+}
+
+namespace {
+
+QString labelSheet(const QString &labels, const QString &object = "<text x=\"1\" y=\"1\" w=\"20\" h=\"5\">[d.n]</text>")
+{
+    return QString("<report><page paper=\"A4\">%1</page><band type=\"master\" dataset=\"d\" height=\"30\">%2</band>"
+                   "</report>")
+        .arg(labels, object);
+}
+
+} // namespace
+
+// What a template may ask for is checked when it is read: a size beyond a limit is refused with a
+// message naming it, before any layout (an int overflow took the program down before).
+void TestReport::templateLimits_data()
+{
+    QTest::addColumn<QString>("xml");
+    QTest::addColumn<QString>("error"); // part of the message; empty: accepted and laid out
+    const QString sheet = R"(<labels columns="%1" rows="%2" width="1" height="1"/>)";
+    QTest::newRow("100 x 100 labels") << labelSheet(sheet.arg(100).arg(100)) << "";
+    QTest::newRow("101 columns") << labelSheet(sheet.arg(101).arg(1)) << "標籤欄數必須是 1 到 100";
+    QTest::newRow("101 rows") << labelSheet(sheet.arg(1).arg(101)) << "標籤列數必須是 1 到 100";
+    QTest::newRow("46341 x 46341") << labelSheet(sheet.arg(46341).arg(46341)) << "標籤欄數必須是 1 到 100";
+    QTest::newRow("65536 x 65536") << labelSheet(sheet.arg(65536).arg(65536)) << "標籤欄數必須是 1 到 100";
+    QTest::newRow("100000 x 100000") << labelSheet(sheet.arg(100000).arg(100000)) << "標籤欄數必須是 1 到 100";
+    QTest::newRow("1e30 rows") << labelSheet(sheet.arg(1).arg("1e30")) << "標籤列數必須是 1 到 100";
+    QTest::newRow("infinite label") << labelSheet(R"(<labels columns="2" rows="2" width="inf" height="1"/>)")
+                                    << "長度上限為 ±10000 公釐";
+    QTest::newRow("gap beyond 10 m") << labelSheet(
+                                            R"(<labels columns="2" rows="2" width="5" height="5" gap-x="10001"/>)")
+                                     << "gap-x=\"10001\"";
+    QTest::newRow("object far out") << labelSheet({}, R"(<box x="1e300" y="0" w="1" h="1"/>)")
+                                    << "x=\"1e300\" 超出範圍";
+    QTest::newRow("not a number") << labelSheet({}, R"(<box x="nan" y="0" w="1" h="1"/>)") << "x=\"nan\"";
+    QTest::newRow("font of 1e9 points") << labelSheet({}, R"(<text size="1e9" x="0" y="0" w="9" h="9">x</text>)")
+                                        << "字型大小必須大於 0 且不超過 1000 點";
+    QTest::newRow("band 1e6 mm") << QString(R"(<report><band type="master" height="1e6"/></report>)")
+                                 << "height=\"1e6\" 超出範圍";
+    QTest::newRow("text after the root") << labelSheet({}) + "x"
+                                         << "第 1 行";
+    QTest::newRow("element after the root") << labelSheet({}) + "<band/>"
+                                            << "第 1 行";
+    QTest::newRow("comment after the root") << labelSheet({}) + "\n<!-- kept -->\n"
+                                            << "";
+    QTest::newRow("over 1 MB") << labelSheet({}, "<!--" + QString(1024 * 1024, 'x') + "-->")
+                               << "報表範本超過 1024 KB 的大小上限";
+}
+
+void TestReport::templateLimits()
+{
+    QFETCH(QString, xml);
+    QFETCH(QString, error);
+    ReportTemplate t;
+    QString message;
+    QCOMPARE(t.parse(xml, &message), error.isEmpty());
+    QVERIFY2(message.contains(error), qPrintable(message));
+    QTemporaryDir dir;
+    const QString path = dir.filePath("t.fr3");
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write(xml.toUtf8());
+    f.close();
+    QCOMPARE(t.load(path, &message), error.isEmpty());
+    QVERIFY2(message.contains(error), qPrintable(message));
+    if (error.isEmpty()) {
+        ReportData data;
+        data.addDataset("d", rows({"n"}, {{1}, {2}, {3}}));
+        const ReportDocument doc = layoutReport(t, data);
+        QCOMPARE(doc.error, QString());
+        QCOMPARE(doc.pages.size(), 1);
+    }
+}
+
+// A report that would run past the page limit is refused whole, before it is shown.
+void TestReport::pageLimit_data()
+{
+    QTest::addColumn<QString>("xml");
+    QTest::addColumn<int>("blanks");
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<int>("pages"); // 0: refused
+    const QString oneLabel = labelSheet(R"(<labels columns="1" rows="1" width="10" height="10"/>)");
+    QTest::newRow("labels at the limit") << oneLabel << 0 << 10000 << 10000;
+    QTest::newRow("labels past the limit") << oneLabel << 0 << 10001 << 0;
+    QTest::newRow("blank labels past the limit") << oneLabel << 9999 << 2 << 0;
+    QTest::newRow("blanks beyond int") << oneLabel << std::numeric_limits<int>::max() << 2 << 0;
+    // A master band taller than what is left of a page: one row a page.
+    const QString list = R"(<report><band type="master" dataset="d" height="200"/></report>)";
+    QTest::newRow("list at the limit") << list << 0 << 10000 << 10000;
+    QTest::newRow("list past the limit") << list << 0 << 10001 << 0;
+}
+
+void TestReport::pageLimit()
+{
+    QFETCH(QString, xml);
+    QFETCH(int, blanks);
+    QFETCH(int, rows);
+    QFETCH(int, pages);
+    ReportTemplate t;
+    QString error;
+    QVERIFY2(t.parse(xml, &error), qPrintable(error));
+    auto src = std::make_shared<RowListSource>(QStringList{"n"});
+    for (int i = 0; i < rows; ++i)
+        src->appendRow(QVariantList{i});
+    ReportData data;
+    data.addDataset("d", src);
+    data.setBlankLabels(blanks);
+    const ReportDocument doc = layoutReport(t, data);
+    QCOMPARE(doc.pages.size(), pages);
+    QCOMPARE(doc.error.isEmpty(), pages > 0);
+    if (pages == 0)
+        QCOMPARE(doc.error, QString("報表超過 10000 頁的上限，沒有排版；請縮小列印範圍。"));
+}
+
+// Exports hold members' data: whatever writes them, the file is readable by its owner only, also
+// when it replaces a file that others could read.
+void TestReport::exportsAreTheOperatorsAlone_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("existing");
+    for (const char *kind : {"csv", "xlsx", "pdf"}) {
+        QTest::newRow(qPrintable(QString("%1 new").arg(kind))) << QString(kind) << false;
+        QTest::newRow(qPrintable(QString("%1 replacing a 0644 file").arg(kind))) << QString(kind) << true;
+    }
+}
+
+void TestReport::exportsAreTheOperatorsAlone()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, existing);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("export." + kind);
+    if (existing) {
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write("old");
+        f.close();
+        QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup |
+                                                QFileDevice::ReadOther));
+    }
+    ExportTable table;
+    table.captions = QStringList{"會員編號", "身分證字號"};
+    table.leftAligned = {true, true};
+    table.rows.push_back(QStringList{"A001", "A123456789"});
+    QString error;
+    bool written = false;
+    if (kind == "csv") {
+        written = writeCsv(path, table, &error);
+    } else if (kind == "xlsx") {
+        written = writeXlsx(path, table, &error);
+    } else {
+        ReportTemplate t;
+        QVERIFY(t.parse(
+            R"(<report><band type="master" height="10"><text x="0" y="0" w="50" h="5">A123456789</text></band></report>)",
+            &error));
+        written = exportPdf(layoutReport(t, ReportData()), path, &error);
+    }
+    QVERIFY2(written, qPrintable(error));
+    QVERIFY(QFileInfo(path).size() > 3);
+    QCOMPARE(QFile::permissions(path) & ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser),
+             QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+void TestReport::csvCellsStayText_data()
+{
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("cell");
+    QTest::newRow("formula") << "=HYPERLINK(\"x\")"
+                             << "'=HYPERLINK(\"x\")";
+    QTest::newRow("plus") << "+886 2 1234"
+                          << "'+886 2 1234";
+    QTest::newRow("minus") << "-2+3"
+                           << "'-2+3";
+    QTest::newRow("at") << "@SUM(A1)"
+                        << "'@SUM(A1)";
+    QTest::newRow("tab") << "\t=1"
+                         << "'\t=1";
+    QTest::newRow("carriage return") << "\r=1"
+                                     << "'=1";
+    QTest::newRow("negative amount") << "-1500"
+                                     << "-1500";
+    QTest::newRow("signed decimal") << "+12.5"
+                                    << "+12.5";
+    QTest::newRow("plain text") << "王小明"
+                                << "王小明";
+    QTest::newRow("inner equals") << "a=b"
+                                  << "a=b";
+    QTest::newRow("empty") << ""
+                           << "";
+}
+
+// A member's field never becomes a formula in a spreadsheet program: the CSV cell shows it as text.
+void TestReport::csvCellsStayText()
+{
+    QFETCH(QString, value);
+    QFETCH(QString, cell);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("export.csv");
+    ExportTable table;
+    table.captions = QStringList{"備註"};
+    table.leftAligned = {true};
+    table.rows.push_back(QStringList{value});
+    QString error;
+    QVERIFY2(writeCsv(path, table, &error), qPrintable(error));
+    QFile f(path);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const QStringList lines = QString::fromUtf8(f.readAll()).split("\r\n");
+    QCOMPARE(lines.value(1), cell + ",");
 }
 
 QTEST_MAIN(TestReport)

@@ -50,6 +50,11 @@ void TestBackup::copiesTheDatabase()
     const QDir backups(QDir(folder).filePath(QStringLiteral("database/backup")));
     const QStringList files = backups.entryList(QDir::Files);
     QCOMPARE(files.size(), 1);
+    // The copy holds every member's data: the folder and the file are the operator's alone.
+    const auto others = ~(QFileDevice::ReadUser | QFileDevice::WriteUser | QFileDevice::ExeUser);
+    QCOMPARE(QFile::permissions(backups.path()) & others,
+             QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QCOMPARE(QFile::permissions(backups.filePath(files[0])) & others, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     QVERIFY(out.contains(QDir::toNativeSeparators(backups.filePath(files[0]))));
 
     if (!orl::test::usingPostgres()) {
@@ -79,10 +84,17 @@ void TestBackup::copiesTheDatabase()
                  qPrintable(data));
     }
 
-    // A second backup in the same second gets a name of its own.
+    // A second backup in the same second gets a name of its own; what a killed backup left behind
+    // is cleared away.
+    for (const char *left : {"basedb-20240501-093000.db.part", "basedb-20240501-093000.db.part-journal"}) {
+        QFile part(backups.filePath(QLatin1String(left)));
+        QVERIFY(part.open(QIODevice::WriteOnly));
+        part.write("half a copy");
+    }
     std::unique_ptr<QProcess> again(runBackup(folder));
     QCOMPARE(again->exitCode(), 0);
     QCOMPARE(backups.entryList(QDir::Files).size(), 2);
+    QCOMPARE(backups.entryList({QStringLiteral("*.part*")}, QDir::Files), QStringList());
 }
 
 void TestBackup::missingSettingsAreReported()
