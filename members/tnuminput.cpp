@@ -645,13 +645,14 @@ void Tnuminput::toolbarsbpostClick()
     if (isNew) {
         openList(toolbar->Edit1->text().trimmed(), number);
     } else {
-        // The list row shows the saved values at once; the list itself is not read again.
+        // The form shows the member as stored, with what another desk changed meanwhile; the list row
+        // takes the same values, the list itself is not read again.
+        loadMember();
         if (Query1->recNo() >= 0) {
             const int storage = Query1->storageRowAt(Query1->recNo());
             for (int f = 0; f < Query1->fieldCount(); ++f)
                 Query1->setStoredValue(storage, f, ADOQuery1->value(Query1->fieldNames()[f]));
         }
-        showPicture();
     }
     CheckBtnState();
 }

@@ -255,10 +255,15 @@ void TestMembers::editUpdatesListRow()
     w.cus_birth->setCursorPosition(0);
     QTest::keyClicks(w.cus_birth, "20011203");
     QCOMPARE(w.ADOQuery1->text("cus_birth"), QString("2001/12/03"));
+    // Another desk changes another field of the same member meanwhile.
+    exec(fresh->otherConnection("deskA"), "update custom set cus_mail = 'a@example.com' where cus_no = 'A001'");
     w.toolbarsbpostClick();
     QVERIFY(dlg.shown().empty());
-    QCOMPARE(stored("select cus_tel1, cus_birth1 from custom"), QStringList{"02-2222|12/03"});
+    QCOMPARE(stored("select cus_tel1, cus_birth1, cus_mail from custom"), QStringList{"02-2222|12/03|a@example.com"});
+    // The form and the list show the member as stored.
     QCOMPARE(w.Query1->text("cus_tel1"), QString("02-2222"));
+    QCOMPARE(w.ADOQuery1->text("cus_mail"), QString("a@example.com"));
+    QCOMPARE(w.Query1->text("cus_mail"), QString("a@example.com"));
 }
 
 void TestMembers::deleteRefusals_data()
