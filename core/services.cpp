@@ -100,10 +100,17 @@ const ServiceKind &enrolmentKind()
                                   QStringLiteral("class_p"),
                                   {{QStringLiteral("class_userno"), QStringLiteral("ser_ip")},
                                    {QStringLiteral("class_username"), QStringLiteral("ser_name")},
-                                   {QStringLiteral("class_tel"), QStringLiteral("ser_tel1")},
                                    {QStringLiteral("class_mail"), QStringLiteral("ser_mail")}},
-                                  &courses::enrolmentRemovalRefusal};
+                                  &courses::enrolmentRemovalRefusal,
+                                  QStringLiteral("class_tel")};
     return kind;
+}
+
+QVariant memberMobile(const QSqlDatabase &db, const QString &company, const QString &memberNo)
+{
+    QSqlQuery q =
+        exec(db, QStringLiteral("select cus_tel2 from custom where comp = ? and cus_no = ?"), {company, memberNo});
+    return q.next() ? q.value(0) : QVariant();
 }
 
 qint64 roundHalfAway(qint64 numerator, qint64 denominator)
@@ -251,6 +258,13 @@ bool saveServiceDocument(const QString &company, ServiceDocument &doc)
     if (amountOf(header.value(QStringLiteral("ser_ar"))) < 0)
         throw UserError(QStringLiteral("收款金額不得大於未收金額!"));
     copyMemberIntoLines(doc.kind, header, doc.lines);
+    if (!doc.kind.memberMobile.isEmpty()) {
+        // The lines' 手機 is the member's mobile, not the document's telephone.
+        const QVariant mobile =
+            memberMobile(header.database(), company, header.text(QStringLiteral("ser_ip")).trimmed());
+        for (int row = 0; row < doc.lines.recordCount(); ++row)
+            setCell(doc.lines, doc.lines.storageRowAt(row), doc.kind.memberMobile, mobile);
+    }
     // The stored lines this save removes.
     QVariantList removedLines;
     for (int r = 0; r < doc.lines.storageRowCount(); ++r)

@@ -29,9 +29,15 @@ struct ServiceKind {
     // removing transaction; empty when they may. Null: lines go freely.
     QString (*removalRefusal)(const QSqlDatabase &db, const QString &company, const QString &serNo,
                               const QVariantList &lineRids) = nullptr;
+    // The line field that carries the member's mobile number (the header has only the telephone);
+    // empty: none.
+    QString memberMobile = {};
 };
 const ServiceKind &chargeKind();
 const ServiceKind &enrolmentKind();
+
+// The member's mobile number as stored (null when the member is not there).
+QVariant memberMobile(const QSqlDatabase &db, const QString &company, const QString &memberNo);
 
 struct ServiceTotals {
     qint64 net = 0;   // ser_sum

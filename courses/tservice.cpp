@@ -59,7 +59,10 @@ void Tservice::setDefaults()
     classQuery->setFieldDefault(QStringLiteral("class_date"), fromHeader("ser_date"));
     classQuery->setFieldDefault(QStringLiteral("class_userno"), fromHeader("ser_ip"));
     classQuery->setFieldDefault(QStringLiteral("class_username"), fromHeader("ser_name"));
-    classQuery->setFieldDefault(QStringLiteral("class_tel"), fromHeader("ser_tel1"));
+    classQuery->setFieldDefault(QStringLiteral("class_tel"), [this] {
+        return memberMobile(serviceQuery->database(), session().company,
+                            serviceQuery->text(QStringLiteral("ser_ip")).trimmed());
+    });
     classQuery->setFieldDefault(QStringLiteral("class_mail"), fromHeader("ser_mail"));
     classQuery->setFieldDefault(QStringLiteral("class_memo"), fromHeader("ser_memo"));
     classQuery->setDisplayLabel(QStringLiteral("class_p"), QStringLiteral("費用"));

@@ -130,7 +130,8 @@ void TestService::lineFee()
 void TestService::enrolPayPrintAndFind()
 {
     ORL_FRESH_DB(fresh);
-    addMember(company(), "M001", "陳怡君", {{"cus_tel1", "0912-345-678"}, {"cus_mail", "chen@example.tw"}});
+    addMember(company(), "M001", "陳怡君",
+              {{"cus_tel1", "02-2345-6789"}, {"cus_tel2", "0912-345-678"}, {"cus_mail", "chen@example.tw"}});
     addClass("課程", "C01", "素描", 120);
     addClass("課程", "C02", "水彩", 80);
     addClass("活動", "A01", "寫生", 0);
@@ -203,7 +204,7 @@ void TestService::enrolPayPrintAndFind()
 void TestService::linesPickedBeforeTheMember()
 {
     ORL_FRESH_DB(fresh);
-    addMember(company(), "M001", "陳怡君", {{"cus_tel1", "02-1234"}});
+    addMember(company(), "M001", "陳怡君", {{"cus_tel1", "02-1234"}, {"cus_tel2", "0933-111-222"}});
     addClass("課程", "C01", "素描", 120);
     ScriptedDialogs dialogs;
     Tservice w(nullptr, windowContext());
@@ -214,7 +215,7 @@ void TestService::linesPickedBeforeTheMember()
     w.toolbarsbpostClick();
     QVERIFY(!w.isAdding());
     QCOMPARE(stored("select class_userno, class_username, class_tel from student_class"),
-             QStringList{"M001|陳怡君|02-1234"});
+             QStringList{"M001|陳怡君|0933-111-222"});
 }
 
 void TestService::deleteRefusals_data()
