@@ -110,7 +110,7 @@ ReportData serviceDocument(const QString &prefix)
                  rows({"ser_date", "ser_no", "ser_ip", "ser_att", "ser_add", "ser_tel1", "ser_invtype", "ser_ivno",
                        "ser_invname", "ser_sum", "ser_text", "ser_total", "ser_re", "ser_ar"},
                       {{"2024/03/05", "S113030501", "M0012", "陳怡君", "臺北市大安區和平東路二段106號", "0912-345-678",
-                        "外加", "AB12345678", "", 3000, 150, 3150, 1150, 0}}));
+                        "外加", "AB12345678", "", 3000, 150, 3150, 3150, 0}}));
     // Charge lines name an item; enrolment lines a course or activity with its code.
     if (prefix == "service1")
         d.addDataset(prefix + "rep2",
@@ -120,7 +120,9 @@ ReportData serviceDocument(const QString &prefix)
         d.addDataset(prefix + "rep2", rows({"item_cat", "item_name", "item_p"},
                                            {{"才藝課程", "兒童美術班三月學費", 2000}, {"教材", "水彩用具一組", 1000}}));
     d.addDataset(prefix + "rep3", company());
+    // 已收 holds the prepayment taken; the form prints the money received beside it.
     d.setVariable("par_mon", 2000);
+    d.setVariable("ser_num", 1150);
     return d;
 }
 
