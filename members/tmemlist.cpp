@@ -2,6 +2,7 @@
 
 #include "core/memberquery.h"
 #include "core/session.h"
+#include "framework/dbwidgets.h"
 #include "framework/dialogs.h"
 #include "framework/formkit.h"
 
@@ -19,7 +20,7 @@ namespace {
 
 QLineEdit *monthDayBox(QWidget *parent, const QString &name)
 {
-    auto *e = new QLineEdit(parent);
+    auto *e = new MaskedLineEdit(parent);
     e->setInputMask(QStringLiteral("99/99;_"));
     e->setAccessibleName(name);
     e->setFixedWidth(60);

@@ -326,6 +326,12 @@ void TestMemlist::windowRules()
     QVERIFY(!w->smsButton->isEnabled());
 
     w->show();
+    // A click in the middle of the blank birthday box still types from its start.
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    w->birthTo->clear();
+    QTest::mouseClick(w->birthTo, Qt::LeftButton, {}, QPoint(w->birthTo->width() * 3 / 4, w->birthTo->height() / 2));
+    QTest::keyClicks(w->birthTo, "0517");
+    QCOMPARE(w->birthTo->text(), QString("05/17"));
     for (const auto &[width, listWidth] : {std::pair{1000, 940}, {1050, 940}, {1300, 1220}}) {
         w->resize(width, 700);
         QApplication::processEvents();
