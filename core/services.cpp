@@ -169,38 +169,49 @@ void copyMemberIntoLines(const ServiceKind &kind, const Dataset &header, Dataset
     }
 }
 
+namespace {
+
+// A row counts towards the totals only with something in this field (a line's category, a
+// portion's prepayment number); the totals drop the others.
+bool counts(const Dataset &set, int field, int row)
+{
+    return !set.valueAt(row, field).toString().trimmed().isEmpty();
+}
+
+qint64 countedSum(const Dataset &set, const QString &filled, const QString &amount)
+{
+    const int f = set.fieldIndex(filled);
+    const int a = set.fieldIndex(amount);
+    qint64 sum = 0;
+    for (int row = 0; row < set.recordCount(); ++row)
+        if (counts(set, f, row))
+            sum += amountOf(set.valueAt(row, a));
+    return sum;
+}
+
+} // namespace
+
 qint64 currentOutstanding(const ServiceDocument &doc)
 {
-    const Dataset &lines = doc.lines;
-    const int category = lines.fieldIndex(doc.kind.category);
-    const int amount = lines.fieldIndex(doc.kind.amount);
-    qint64 sum = 0;
-    for (int row = 0; row < lines.recordCount(); ++row)
-        if (!lines.valueAt(row, category).toString().trimmed().isEmpty())
-            sum += amountOf(lines.valueAt(row, amount));
-    const qint64 gross = serviceTotals(sum, doc.header.text(QStringLiteral("ser_invtype"))).gross;
-    const int parNo = doc.deductions.fieldIndex(QStringLiteral("par_no"));
-    const int taken = doc.deductions.fieldIndex(QStringLiteral("par_mon"));
-    qint64 prepaid = 0;
-    for (int row = 0; row < doc.deductions.recordCount(); ++row)
-        if (!doc.deductions.valueAt(row, parNo).toString().trimmed().isEmpty())
-            prepaid += amountOf(doc.deductions.valueAt(row, taken));
-    return gross - sumOf(doc.receipts, QStringLiteral("ser_num")) - prepaid;
+    const qint64 gross = serviceTotals(countedSum(doc.lines, doc.kind.category, doc.kind.amount),
+                                       doc.header.text(QStringLiteral("ser_invtype")))
+                             .gross;
+    return gross - sumOf(doc.receipts, QStringLiteral("ser_num")) -
+           countedSum(doc.deductions, QStringLiteral("par_no"), QStringLiteral("par_mon"));
 }
 
 void recomputeServiceTotals(ServiceDocument &doc)
 {
     Dataset &lines = doc.lines;
     const int category = lines.fieldIndex(doc.kind.category);
-    dropRows(lines, [&](int row) { return lines.valueAt(row, category).toString().trimmed().isEmpty(); });
+    dropRows(lines, [&](int row) { return !counts(lines, category, row); });
     const ServiceTotals t =
         serviceTotals(sumOf(lines, doc.kind.amount), doc.header.text(QStringLiteral("ser_invtype")));
 
     const int num = doc.receipts.fieldIndex(QStringLiteral("ser_num"));
     dropRows(doc.receipts, [&](int row) { return amountOf(doc.receipts.valueAt(row, num)) == 0; });
     const int parNo = doc.deductions.fieldIndex(QStringLiteral("par_no"));
-    dropRows(doc.deductions,
-             [&](int row) { return doc.deductions.valueAt(row, parNo).toString().trimmed().isEmpty(); });
+    dropRows(doc.deductions, [&](int row) { return !counts(doc.deductions, parNo, row); });
     const qint64 received =
         sumOf(doc.receipts, QStringLiteral("ser_num")) + sumOf(doc.deductions, QStringLiteral("par_mon"));
 
